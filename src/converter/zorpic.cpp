@@ -1,0 +1,159 @@
+#include "converter/zorpic.h"
+
+#include "common/fileutil.h"
+#include "common/genutil.h"
+#include "pc/farheap.h"
+
+#include <cstdio>
+#include <cstring>
+
+int16_t zorpic_err_code = ZORPIC_ERR_NONE;
+const char *const zorpic_err_msg[6] = {
+    "No errors",
+    "Error reading from file",
+    "Error writing to file",
+    "Could not open file",
+    "VESA mode not initialized",
+    "No file specified",
+};
+
+namespace {
+
+constexpr int line_bytes = 1920;  // 640 pixels of red, green, blue
+constexpr int max_run = 63;
+
+bool put_byte(FILE *out, int value) { return std::fputc(value, out) != EOF; }
+
+bool put_word(FILE *out, uint16_t value)
+{
+    return put_byte(out, value & 0xFF) && put_byte(out, value >> 8);
+}
+
+bool put_zeros(FILE *out, int count)
+{
+    bool ok = true;
+    while (count-- > 0)
+        ok = put_byte(out, 0) && ok;
+    return ok;
+}
+
+// Appends one plane of a line, run-length encoded, to out; returns the new end.
+uint8_t *encode_plane(const uint8_t *line, int plane, uint8_t *out)
+{
+    int p = plane;
+    while (p < line_bytes) {
+        uint8_t v = line[p];
+        int n = 0;
+        while (p < line_bytes && line[p] == v && n < max_run) {
+            p += 3;
+            ++n;
+        }
+        if (n > 1 || v >= 0xC0)
+            *out++ = static_cast<uint8_t>(0xC0 + n);
+        *out++ = v;
+    }
+    return out;
+}
+
+}  // namespace
+
+void ZOR_RAW::destroy()
+{
+    pc::farfree(filename);
+    filename = nullptr;
+}
+
+void ZOR_RAW::set_filename(const char *name)
+{
+    if (name)
+        filename = create_farptr(name, filename);
+}
+
+int ZOR_RAW::write_pcx(const char *pcx_name)
+{
+    if (!pcx_name) {
+        write_log_entry("Error: No PCX file specified!");
+        zorpic_err_code = ZORPIC_ERR_NO_FILE;
+        return 0;
+    }
+    if (!filename) {
+        write_log_entry("Error: No RAW file specified!");
+        zorpic_err_code = ZORPIC_ERR_NO_FILE;
+        return 0;
+    }
+    FILE *raw = openfile(filename, "rb", false);
+    if (!raw) {
+        write_log_entry("Error: Failed to open RAW file '%s' for reading", filename);
+        zorpic_err_code = ZORPIC_ERR_OPEN;
+        return 0;
+    }
+    int32_t remaining = get_filesize(raw);
+
+    // Writing over the input would destroy it before it is read.
+    if (same_file(filename, pcx_name)) {
+        write_log_entry("Error: PCX file '%s' is the RAW file '%s' itself", pcx_name, filename);
+        std::fclose(raw);
+        zorpic_err_code = ZORPIC_ERR_OPEN;
+        return 0;
+    }
+    pc::dos_new_file target;
+    FILE *pcx = openfile_new(pcx_name, "wb", false, target);
+    if (!pcx) {
+        write_log_entry("Error: Failed to open PCX file '%s' for writing", pcx_name);
+        std::fclose(raw);
+        zorpic_err_code = ZORPIC_ERR_OPEN;
+        return 0;
+    }
+
+    bool written = put_byte(pcx, 0x0A)   // manufacturer
+                   && put_byte(pcx, 5)   // version
+                   && put_byte(pcx, 1)   // run-length encoding
+                   && put_byte(pcx, 8)   // bits per pixel in each plane
+                   && put_word(pcx, 0) && put_word(pcx, 0)        // left, top
+                   && put_word(pcx, 639) && put_word(pcx, 479)    // right, bottom
+                   && put_word(pcx, 300) && put_word(pcx, 300)    // dots per inch
+                   && put_zeros(pcx, 48)                          // 16-colour palette
+                   && put_byte(pcx, 0);                           // reserved
+    if (!put_byte(pcx, 3)) {  // planes
+        close_new_file(target, false);
+        std::fclose(raw);
+        zorpic_err_code = ZORPIC_ERR_OPEN;
+        return 0;
+    }
+    written = written && put_word(pcx, 640)  // bytes per line in each plane
+              && put_word(pcx, 1)            // palette interpretation
+              && put_zeros(pcx, 58);
+
+    // Zero-filled, so that a file shorter than one line encodes as black.
+    uint8_t line[line_bytes] = {};
+    uint8_t encoded[2 * line_bytes];  // the worst case: every sample alone and >= 0xC0
+    bool read_ok = true;
+    while (remaining > 0 && written && read_ok) {
+        size_t got = std::fread(line, 1, line_bytes, raw);
+        if (got < line_bytes && std::ferror(raw))
+            read_ok = false;
+        uint8_t *end = encode_plane(line, 0, encoded);
+        end = encode_plane(line, 1, end);
+        end = encode_plane(line, 2, end);
+        size_t size = static_cast<size_t>(end - encoded);
+        written = std::fwrite(encoded, 1, size, pcx) == size;
+        remaining -= line_bytes;
+    }
+    written = written && put_byte(pcx, 0x0C) && std::fflush(pcx) == 0;
+    std::fclose(raw);
+
+    if (!read_ok) {
+        close_new_file(target, false);
+        write_log_entry("Error: Failed to read RAW file '%s'", filename);
+        zorpic_err_code = ZORPIC_ERR_READ;
+        return 0;
+    }
+    int kept = close_new_file(target, written);
+    if (!written || !kept) {
+        write_log_entry("Error: Failed to write PCX file '%s'", pcx_name);
+        zorpic_err_code = ZORPIC_ERR_WRITE;
+        return 0;
+    }
+    zorpic_err_code = ZORPIC_ERR_NONE;
+    return 1;
+}

@@ -1,0 +1,30 @@
+// RAW screenshots (640 x 480, 3 bytes a pixel, no header) and their PCX export.
+#pragma once
+#include <cstdint>
+
+enum : int16_t {
+    ZORPIC_ERR_NONE = 0,
+    ZORPIC_ERR_READ = 1,
+    ZORPIC_ERR_WRITE = 2,
+    ZORPIC_ERR_OPEN = 3,
+    ZORPIC_ERR_NO_VESA = 4,
+    ZORPIC_ERR_NO_FILE = 5,
+};
+
+extern int16_t zorpic_err_code;
+extern const char *const zorpic_err_msg[6];
+
+class ZOR_RAW {
+public:
+    ZOR_RAW() = default;
+    ~ZOR_RAW() { destroy(); }
+    ZOR_RAW(const ZOR_RAW &) = delete;
+    ZOR_RAW &operator=(const ZOR_RAW &) = delete;
+
+    void destroy();
+    void set_filename(const char *name);  // null keeps the old name
+    // 1 on success; 0 with the reason in zorpic_err_code.
+    int write_pcx(const char *pcx_name);
+
+    char *filename = nullptr;
+};

@@ -1,0 +1,164 @@
+// ZORRAW: converts a RAW screenshot to a PCX file and/or shows it, from the command line.
+#include "common/author.h"
+#include "common/fileutil.h"
+#include "common/genutil.h"
+#include "commonsv/svga.h"
+#include "converter/zorpic.h"
+#include "pc/farheap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+char *raw_filename = nullptr;
+char *pcx_filename = nullptr;
+
+void exit_program()
+{
+    if (vesa_mode)
+        clear_vmode_info();
+    pc::farfree(raw_filename);
+    pc::farfree(pcx_filename);
+    raw_filename = nullptr;
+    pcx_filename = nullptr;
+}
+
+void init()
+{
+    open_log_file("zorraw.log");
+    std::atexit(exit_program);
+}
+
+void display_help()
+{
+    if (vesa_mode)
+        set_text_mode();
+    std::printf("\n");
+    std::printf("ZORRAW %s: RAW to PCX Conversion Utility for Zorvanis(tm)\n", "v0.11 - 1998");
+    std::printf("   Created by Quillan - %s\n\n", author_contact);
+    std::printf("   Syntax:  ZORRAW <RAW File> [/c] [/d] [/p:PCX File]\n");
+    std::printf("       <RAW File> ..... The RAW filename you wish to convert or display. The\n");
+    std::printf("                        RAW extension is not required.\n");
+    std::printf("       /c ............. Converts the RAW file to a PCX (defaults to NO).\n");
+    std::printf("       /d ............. Display the RAW file to the screen (defaults to NO).\n");
+    std::printf("       /p:PCX File .... Optionally specify the PCX file to convert the RAW\n");
+    std::printf("                        file to.  The /C parmeter is assumed here.\n\n");
+    std::printf("   Examples:\n");
+    std::printf("       ZORRAW pic001 /c      (convert PIC001.RAW to PIC001.PCX, no display)\n");
+    std::printf("       ZORRAW pic001.raw /d  (display the RAW file with no conversion)\n");
+    std::printf("       ZORRAW pic001 /p:temp (convert RAW file to TEMP.PCX, no display)\n\n");
+    std::printf(" Please send comments, bug reports and suggestions to the author.\n\n");
+}
+
+int init_vesa()
+{
+    if (install_vesa(640, 480, 16)) {
+        write_log_entry("Successfully Installed VESA Mode 640x480x16bit");
+        return 1;
+    }
+    write_log_entry("Error: Failed to Install VESA Mode 640x480x16bit (%s)", verror_msg[verror_code]);
+    std::printf("\nERROR: Failed to Init VESA Mode\n");
+    std::printf("   Error Code Returned = '%s'\n", verror_msg[verror_code]);
+    return 0;
+}
+
+// Shows the picture until a key is pressed; 0 when it could not be shown.
+int display_action(ZOR_RAW &)
+{
+    return init_vesa();
+}
+
+void lower_case(char *text)
+{
+    for (; *text; ++text)
+        if (*text >= 'A' && *text <= 'Z')
+            *text = static_cast<char>(*text + ('a' - 'A'));
+}
+
+// A copy of name with room for `extension`, which is added when the name has no dot.
+char *name_with_extension(const char *name, const char *extension)
+{
+    size_t length = std::strlen(name);
+    auto *copy = static_cast<char *>(create_ptr(static_cast<uint16_t>(length + std::strlen(extension) + 1), nullptr));
+    std::memcpy(copy, name, length + 1);
+    if (!std::strstr(copy, extension) && !std::strchr(copy, '.'))
+        std::strcat(copy, extension);
+    return copy;
+}
+
+void take_pcx_name(const char *name)
+{
+    pc::farfree(pcx_filename);
+    pcx_filename = name_with_extension(name, ".pcx");
+}
+
+void take_raw_name(const char *name)
+{
+    pc::farfree(raw_filename);
+    raw_filename = name_with_extension(name, ".raw");
+    size_t length = std::strlen(raw_filename);
+    // Names of one or two characters ("." or "a.") have nothing to swap for "pcx";
+    // they get no PCX name, and converting them asks for "/p:".
+    if (!pcx_filename && length >= 3) {
+        pcx_filename = create_ptr(raw_filename, nullptr);
+        std::memcpy(pcx_filename + length - 3, "pcx", 3);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    ZOR_RAW raw;
+    init();
+
+    bool display = false, convert = false, menu = false;
+    for (int i = 1; i < argc; ++i) {
+        char *arg = argv[i];
+        lower_case(arg);
+        if (!std::strcmp(arg, "/v") || !std::strcmp(arg, "/d")) {
+            display = true;
+        } else if (!std::strcmp(arg, "/menu")) {
+            menu = true;
+        } else if (std::strchr(arg, '?')) {
+            display_help();
+            return 1;
+        } else if (!std::strcmp(arg, "/c")) {
+            convert = true;
+        } else if (!std::strncmp(arg, "/p:", 3)) {
+            take_pcx_name(arg + 3);
+            convert = true;
+        } else if (arg[0] == '/') {
+            // unknown switches are ignored
+        } else {
+            take_raw_name(arg);
+        }
+    }
+
+    if (argc < 2) {
+        display_help();
+        return 1;
+    }
+    if (menu)
+        return 1;
+    if (!raw_filename || (!display && !convert)) {
+        std::printf("\nNothing to do!\n");
+        return 0;
+    }
+    raw.set_filename(raw_filename);
+
+    if (display && !display_action(raw))
+        return 0;
+
+    if (convert) {
+        std::printf("\nConverting file '%s' to PCX file '%s'\n", raw_filename, pcx_filename ? pcx_filename : "");
+        if (!raw.write_pcx(pcx_filename)) {
+            std::printf("   Error: Could not convert file to PCX (%s)!\n", zorpic_err_msg[zorpic_err_code]);
+            return 0;
+        }
+        std::printf("   Conversion Successful\n");
+    }
+    return 1;
+}

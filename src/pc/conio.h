@@ -1,0 +1,11 @@
+// Console functions of the run-time library.
+#pragma once
+
+namespace pc {
+
+constexpr int C80 = 3;  // 80-column colour text mode
+
+void textmode(int mode);
+void clrscr();
+
+}  // namespace pc

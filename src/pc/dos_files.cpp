@@ -1,0 +1,281 @@
+#include "pc/dos_files.h"
+
+#include "pc/text_stream.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pc {
+namespace {
+
+bool same_letters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<unsigned char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+std::string join(const std::string &dir, std::string_view name)
+{
+    if (dir.empty())
+        return std::string(name);
+    if (dir.back() == '/')
+        return dir + std::string(name);
+    return dir + "/" + std::string(name);
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The spelling of `name` in `dir`: exact if present, else the first entry (in byte
+// order, so the choice never depends on the directory's order) that differs only in case.
+bool find_entry(const std::string &dir, std::string_view name, std::string &found)
+{
+    std::string exact = join(dir, name);
+    if (exists(exact)) {
+        found = std::string(name);
+        return true;
+    }
+    DIR *listing = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!listing)
+        return false;
+    bool any = false;
+    while (dirent *entry = ::readdir(listing)) {
+        std::string_view candidate(entry->d_name);
+        if (same_letters(candidate, name) && (!any || candidate < std::string_view(found))) {
+            found = std::string(candidate);
+            any = true;
+        }
+    }
+    ::closedir(listing);
+    return any;
+}
+
+std::vector<std::string_view> split_components(std::string_view path)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/' || path[i] == '\\') {
+            if (i > start)
+                parts.push_back(path.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+struct open_mode {
+    int flags = 0;
+    bool text = true;
+    std::string host;  // the mode for the host stream, without "t"
+};
+
+bool parse_mode(const char *mode, open_mode &m)
+{
+    if (!mode || !*mode)
+        return false;
+    bool plus = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'r': m.flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
+    case 'a': m.flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: return false;
+    }
+    m.text = std::strchr(mode, 'b') == nullptr;
+    m.host = mode[0];
+    if (plus)
+        m.host += '+';
+    return true;
+}
+
+FILE *stream_over(int handle, const open_mode &m)
+{
+    if (m.text)
+        return open_text_stream(handle, m.host.c_str());
+    FILE *stream = ::fdopen(handle, m.host.c_str());
+    if (!stream)
+        ::close(handle);
+    return stream;
+}
+
+std::string directory_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return "";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool dos_host_path(const char *name, bool for_create, std::string &host_path)
+{
+    if (!name || !*name) {
+        errno = ENOENT;
+        return false;
+    }
+    std::string_view rest(name);
+    std::string dir;
+    if (rest.size() >= 2 && rest[1] == ':') {
+        if (rest[0] != 'c' && rest[0] != 'C') {
+            errno = ENODEV;  // the only drive there is
+            return false;
+        }
+        rest.remove_prefix(2);
+        if (!rest.empty() && (rest[0] == '\\' || rest[0] == '/'))
+            dir = "/";
+    } else if (rest[0] == '\\' || rest[0] == '/') {
+        dir = "/";
+    }
+    std::vector<std::string_view> parts = split_components(rest);
+    if (parts.empty()) {
+        host_path = dir.empty() ? "." : dir;
+        return true;
+    }
+    for (size_t i = 0; i < parts.size(); ++i) {
+        bool last = i + 1 == parts.size();
+        std::string spelling;
+        if (!find_entry(dir, parts[i], spelling)) {
+            if (!(last && for_create)) {
+                errno = ENOENT;
+                return false;
+            }
+            spelling = std::string(parts[i]);
+        }
+        dir = join(dir, spelling);
+    }
+    host_path = dir;
+    return true;
+}
+
+FILE *dos_fopen(const char *name, const char *mode)
+{
+    open_mode m;
+    if (!parse_mode(mode, m)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string path;
+    if (!dos_host_path(name, (m.flags & O_CREAT) != 0, path))
+        return nullptr;
+    int handle = ::open(path.c_str(), m.flags | O_CLOEXEC, 0666);
+    if (handle < 0)
+        return nullptr;
+    return stream_over(handle, m);
+}
+
+int32_t dos_filelength(FILE *stream)
+{
+    struct stat st;
+    int handle = stream ? stream_handle(stream) : -1;
+    if (handle < 0 || ::fstat(handle, &st) != 0)
+        return -1;
+    return static_cast<int32_t>(st.st_size);
+}
+
+bool dos_same_file(const char *name1, const char *name2)
+{
+    std::string path1, path2;
+    struct stat st1, st2;
+    return dos_host_path(name1, false, path1) && dos_host_path(name2, false, path2) &&
+           ::stat(path1.c_str(), &st1) == 0 && ::stat(path2.c_str(), &st2) == 0 &&
+           st1.st_dev == st2.st_dev && st1.st_ino == st2.st_ino;
+}
+
+FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file)
+{
+    open_mode m;
+    if (!parse_mode(mode, m) || mode[0] != 'w') {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string target;
+    if (!dos_host_path(name, true, target))
+        return nullptr;
+    mode_t permissions = 0666;
+    struct stat st;
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            errno = EISDIR;
+            return nullptr;
+        }
+        if (::access(target.c_str(), W_OK) != 0)
+            return nullptr;
+        // Replace what a symbolic link points at, not the link.
+        if (char *real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+        permissions = st.st_mode & 07777;
+    } else if (errno != ENOENT) {
+        return nullptr;
+    }
+    std::string dir = directory_of(target);
+    static unsigned serial = 0;
+    int handle = -1;
+    std::string temp;
+    for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
+        char leaf[16];
+        unsigned unique = (static_cast<unsigned>(::getpid()) * 2654435761u + ++serial) & 0xFFFFFF;
+        std::snprintf(leaf, sizeof leaf, "ZR%06X.TMP", unique);
+        temp = join(dir, leaf);
+        handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (handle < 0 && errno != EEXIST)
+            return nullptr;
+    }
+    if (handle < 0)
+        return nullptr;
+    if (permissions != 0666)
+        (void)::fchmod(handle, permissions);
+    FILE *stream = stream_over(handle, m);
+    if (!stream) {
+        int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return nullptr;
+    }
+    file.stream = stream;
+    file.temp_path = temp;
+    file.target_path = target;
+    return stream;
+}
+
+int dos_close_new(dos_new_file &file, bool keep)
+{
+    if (!file.stream)
+        return EOF;
+    int result = std::fclose(file.stream);
+    file.stream = nullptr;
+    int saved = errno;
+    if (result == 0 && keep && ::rename(file.temp_path.c_str(), file.target_path.c_str()) == 0)
+        return 0;
+    if (result == 0 && keep)
+        saved = errno;
+    ::unlink(file.temp_path.c_str());
+    errno = saved;
+    return keep || result != 0 ? EOF : 0;
+}
+
+}  // namespace pc

@@ -1,0 +1,45 @@
+// Files by DOS names on the host file system.
+//
+// A DOS name uses "\" or "/" between directories and may start with a drive; "C:"
+// is the host's root. Each component is looked up case-insensitively when no exact
+// match exists, so the upper-case names of DOS files are found from any spelling,
+// and a file created where one of another spelling exists takes that spelling.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace pc {
+
+// fopen() of the run-time library: "b" opens binary, otherwise text (CR LF on disk).
+// Null with errno set on failure.
+FILE *dos_fopen(const char *name, const char *mode);
+
+// File length of the handle under an open stream; -1 when it has none.
+int32_t dos_filelength(FILE *stream);
+
+// True when both names lead to one existing file (any spelling, links included).
+bool dos_same_file(const char *name1, const char *name2);
+
+// A file written under a temporary name in the target's directory. Only
+// dos_close_new() with keep puts it in place of the target, in one step, so a
+// write cut short never leaves a partial file or harms an older one.
+struct dos_new_file {
+    FILE *stream = nullptr;
+    std::string temp_path;    // host paths
+    std::string target_path;
+};
+
+// Fails as dos_fopen() would for writing (missing directory, a directory or a
+// read-only file of that name). The mode must be a "w" mode.
+FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file);
+
+// Closes the stream; with keep, replaces the target by it, otherwise removes it.
+// 0 on success, EOF (errno set) when closing or replacing failed; the temporary
+// file is gone either way.
+int dos_close_new(dos_new_file &file, bool keep);
+
+// The host path a DOS name leads to; for_create lets the last component be new.
+bool dos_host_path(const char *name, bool for_create, std::string &host_path);
+
+}  // namespace pc
