@@ -1,0 +1,217 @@
+#include "converter/zorpic.h"
+
+#include "common/fileutil.h"
+#include "support/pcx_reader.h"
+#include "support/temp_dir.h"
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using bytes = std::vector<unsigned char>;
+using testing_support::listing;
+using testing_support::read_bytes;
+using testing_support::read_pcx;
+using testing_support::read_text;
+using testing_support::temp_dir;
+using testing_support::write_bytes;
+
+namespace {
+
+constexpr size_t line_size = 1920;
+
+bytes expected_header()
+{
+    bytes h(128, 0);
+    h[0] = 0x0A, h[1] = 5, h[2] = 1, h[3] = 8;
+    h[8] = 0x7F, h[9] = 0x02;    // right edge 639
+    h[10] = 0xDF, h[11] = 0x01;  // bottom edge 479
+    h[12] = 0x2C, h[13] = 0x01;  // 300 dpi
+    h[14] = 0x2C, h[15] = 0x01;
+    h[65] = 3;                   // planes
+    h[66] = 0x80, h[67] = 0x02;  // 640 bytes a plane line
+    h[68] = 1;
+    return h;
+}
+
+// A RAW image whose every byte depends on its position, so that misplaced bytes show.
+bytes patterned_raw(size_t size)
+{
+    bytes raw(size);
+    for (size_t i = 0; i < size; ++i)
+        raw[i] = static_cast<unsigned char>((i / line_size) * 7 + (i % line_size) / 5 * 3 + (i % 3) * 85);
+    return raw;
+}
+
+class WritePcx : public ::testing::Test {
+protected:
+    int convert(const bytes &raw, const char *raw_name = "PIC.RAW", const char *pcx_name = "pic.pcx")
+    {
+        write_bytes(raw_name, raw);
+        image.set_filename(raw_name);
+        return image.write_pcx(pcx_name);
+    }
+    temp_dir dir;
+    ZOR_RAW image;
+};
+
+bytes repeat(std::initializer_list<unsigned char> pair, int times)
+{
+    bytes out;
+    for (int i = 0; i < times; ++i)
+        out.insert(out.end(), pair);
+    return out;
+}
+
+bytes operator+(bytes a, const bytes &b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(WritePcx, OneLineIsEncodedPlaneByPlaneByteForByte)
+{
+    // Green and blue stay 0: ten runs of 63 and one of 10 each.
+    const bytes dark_plane = repeat({0xFF, 0x00}, 10) + bytes{0xCA, 0x00};
+    bytes alternating;  // red 5, 5, 200, 7, then 1, 2, 1, 2 ... never two alike
+    for (int i = 4; i < 640; ++i)
+        alternating.push_back(i % 2 ? 2 : 1);
+    struct {
+        const char *name;
+        std::vector<unsigned char> red;  // 640 samples
+        bytes encoded_red;
+    } cases[] = {
+        {"all equal", bytes(640, 0x10), repeat({0xFF, 0x10}, 10) + bytes{0xCA, 0x10}},
+        {"5 5 200 7", bytes{5, 5, 200, 7} + alternating, bytes{0xC2, 0x05, 0xC1, 0xC8, 0x07} + alternating},
+        {"run of 64", bytes(64, 0x20) + bytes(576, 0x30),
+         bytes{0xFF, 0x20, 0x20} + repeat({0xFF, 0x30}, 9) + bytes{0xC9, 0x30}},
+        {"run of 63", bytes(63, 0xC0) + bytes(577, 0xBF),
+         bytes{0xFF, 0xC0} + repeat({0xFF, 0xBF}, 9) + bytes{0xCA, 0xBF}},
+        {"single bright and dull", bytes{0xC0, 0xBF} + bytes(638, 0xFF),
+         bytes{0xC1, 0xC0, 0xBF} + repeat({0xFF, 0xFF}, 10) + bytes{0xC8, 0xFF}},
+    };
+    for (const auto &c : cases) {
+        bytes raw(line_size, 0);
+        for (size_t x = 0; x < 640; ++x)
+            raw[x * 3] = c.red[x];
+        ASSERT_EQ(convert(raw), 1) << c.name;
+        EXPECT_EQ(read_bytes("pic.pcx"), expected_header() + c.encoded_red + dark_plane + dark_plane + bytes{0x0C})
+            << c.name;
+    }
+}
+
+TEST_F(WritePcx, EmptyRawGivesHeaderAndTrailerOnly)
+{
+    ASSERT_EQ(convert({}), 1);
+    EXPECT_EQ(read_bytes("pic.pcx"), expected_header() + bytes{0x0C});
+    EXPECT_EQ(zorpic_err_code, ZORPIC_ERR_NONE);
+}
+
+TEST_F(WritePcx, LinesFollowTheFileSizeRoundedUp)
+{
+    struct {
+        const char *name;
+        size_t size;
+        size_t lines;
+    } cases[] = {
+        {"full image", 921600, 480},
+        {"two images", 2 * 921600, 960},
+        {"one byte past a line", 1921, 2},
+        {"part of a line", 100, 1},
+    };
+    for (const auto &c : cases) {
+        bytes raw = patterned_raw(c.size);
+        ASSERT_EQ(convert(raw), 1) << c.name;
+        auto pcx = read_pcx(read_bytes("pic.pcx"));
+        ASSERT_EQ(pcx.error, "") << c.name;
+        EXPECT_EQ(pcx.header, expected_header()) << c.name;  // always 640 x 480
+        EXPECT_TRUE(pcx.ends_with_0c) << c.name;
+        ASSERT_EQ(pcx.lines.size(), c.lines) << c.name;
+        // A short last read leaves the rest of the line as it was: zero at first,
+        // else the line before.
+        bytes expected = bytes(line_size, 0);
+        for (size_t l = 0; l < c.lines; ++l) {
+            size_t start = l * line_size, end = std::min(c.size, start + line_size);
+            std::copy(raw.begin() + static_cast<long>(start), raw.begin() + static_cast<long>(end), expected.begin());
+            ASSERT_EQ(pcx.lines[l], expected) << c.name << " line " << l;
+        }
+    }
+}
+
+TEST_F(WritePcx, MissingNamesFailWithCode5AndWriteNothing)
+{
+    open_log_file("test.log");
+    EXPECT_EQ(image.write_pcx("pic.pcx"), 0);
+    EXPECT_EQ(zorpic_err_code, ZORPIC_ERR_NO_FILE);
+    image.set_filename("PIC.RAW");
+    image.set_filename(nullptr);  // keeps the name
+    EXPECT_STREQ(image.filename, "PIC.RAW");
+    EXPECT_EQ(image.write_pcx(nullptr), 0);
+    EXPECT_EQ(zorpic_err_code, ZORPIC_ERR_NO_FILE);
+    close_log_file();
+    EXPECT_EQ(listing("."), std::vector<std::string>{"test.log"});
+    std::string log = read_text("test.log");
+    EXPECT_NE(log.find(" - Error: No RAW file specified!\r\n"), std::string::npos);
+    EXPECT_NE(log.find(" - Error: No PCX file specified!\r\n"), std::string::npos);
+}
+
+TEST_F(WritePcx, FailuresLeaveAnEarlierPcxUntouched)
+{
+    const bytes good = {'g', 'o', 'o', 'd'};
+    fs::create_directory("FOLDER.RAW");
+    write_bytes("PIC.RAW", patterned_raw(line_size * 3));
+    struct {
+        const char *name;
+        const char *raw;
+        const char *pcx;
+        int16_t code;
+        const char *log;
+    } cases[] = {
+        {"missing RAW", "missing.raw", "old.pcx", ZORPIC_ERR_OPEN, "Error: Failed to open RAW file 'missing.raw' for reading"},
+        {"PCX in no directory", "pic.raw", "nodir\\old.pcx", ZORPIC_ERR_OPEN,
+         "Error: Failed to open PCX file 'nodir\\old.pcx' for writing"},
+        {"PCX is a directory", "pic.raw", "folder.raw", ZORPIC_ERR_OPEN,
+         "Error: Failed to open PCX file 'folder.raw' for writing"},
+        {"directory as RAW", "folder.raw", "old.pcx", ZORPIC_ERR_READ, "Error: Failed to read RAW file 'folder.raw'"},
+        {"PCX is the RAW", "pic.raw", "PIC.raw", ZORPIC_ERR_OPEN, "Error: PCX file 'PIC.raw' is the RAW file 'pic.raw' itself"},
+    };
+    for (const auto &c : cases) {
+        write_bytes("OLD.PCX", good);
+        open_log_file("test.log");
+        const auto before = listing(".");
+        image.set_filename(c.raw);
+        EXPECT_EQ(image.write_pcx(c.pcx), 0) << c.name;
+        EXPECT_EQ(zorpic_err_code, c.code) << c.name;
+        close_log_file();
+        EXPECT_NE(read_text("test.log").find(c.log), std::string::npos) << c.name << "\n" << read_text("test.log");
+        EXPECT_EQ(read_bytes("OLD.PCX"), good) << c.name;
+        EXPECT_EQ(read_bytes("PIC.RAW"), patterned_raw(line_size * 3)) << c.name;
+        EXPECT_EQ(listing("."), before) << c.name;
+    }
+}
+
+TEST_F(WritePcx, WriteErrorIsReportedAndLeavesNoPartialFile)
+{
+    const bytes good = {'g', 'o', 'o', 'd'};
+    write_bytes("OLD.PCX", good);
+    write_bytes("PIC.RAW", patterned_raw(921600));
+    const auto before = listing(".");
+    EXPECT_EXIT(
+        {
+            // Files may grow to 64 KiB here: the PCX needs more.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit;
+            limit.rlim_cur = limit.rlim_max = 65536;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            image.set_filename("pic.raw");
+            int result = image.write_pcx("old.pcx");
+            std::_Exit(result * 100 + zorpic_err_code);
+        },
+        ::testing::ExitedWithCode(ZORPIC_ERR_WRITE), "");
+    EXPECT_EQ(read_bytes("OLD.PCX"), good);
+    EXPECT_EQ(listing("."), before);
+}
+
+}  // namespace

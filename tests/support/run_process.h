@@ -1,0 +1,66 @@
+// Runs a program as a user would: in a directory, with arguments, and collects
+// its exit status and standard output.
+#pragma once
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fcntl.h>
+#include <vector>
+
+namespace testing_support {
+
+struct process_result {
+    int status = -1;  // the exit status, or -1 when the process did not exit
+    std::string out;
+};
+
+struct process_options {
+    std::vector<std::pair<std::string, std::string>> env;  // added to the environment
+    std::optional<rlim_t> file_size_limit;                 // bytes; SIGXFSZ is then ignored
+};
+
+inline process_result run_process(const std::string &program, const std::vector<std::string> &args,
+                                  const process_options &options = {})
+{
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0)
+        return {};
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe_fds[1], 1);
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        int null_fd = ::open("/dev/null", O_RDONLY);
+        ::dup2(null_fd, 0);
+        for (const auto &[name, value] : options.env)
+            ::setenv(name.c_str(), value.c_str(), 1);
+        if (options.file_size_limit) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{*options.file_size_limit, *options.file_size_limit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        std::vector<char *> argv{const_cast<char *>(program.c_str())};
+        for (const auto &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe_fds[1]);
+    process_result result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0)
+        result.out.append(buffer, static_cast<size_t>(n));
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+}  // namespace testing_support
