@@ -128,7 +128,7 @@ void draw_sprite(picture &pic, random_source &random, int left, int top)
         }
 }
 
-void draw_glyph(picture &pic, uint32_t bits, int left, int top, rgb ink)
+void draw_glyph(picture &pic, uint64_t bits, int left, int top, rgb ink)
 {
     for (int y = 0; y < 7; ++y)
         for (int x = 0; x < 5; ++x)
@@ -145,7 +145,8 @@ void draw_status_bar(picture &pic, random_source &random, int health)
         for (int i = 0; i < 40; ++i) {
             if (random.below(7) == 0)
                 continue;  // spaces between words
-            draw_glyph(pic, random.next() | 0x01084, 12 + i * 7, status_top + 10 + line * 14,
+            uint64_t bits = (uint64_t{random.next()} << 32 | random.next()) | 0x01084;
+            draw_glyph(pic, bits, 12 + i * 7, status_top + 10 + line * 14,
                        line ? rgb{255, 255, 255} : rgb{255, 220, 64});
         }
     for (int x = 0; x < 200; ++x)

@@ -4,6 +4,7 @@
 #include "common/genutil.h"
 #include "pc/farheap.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -37,21 +38,58 @@ bool put_zeros(FILE *out, int count)
     return ok;
 }
 
-// Appends one plane of a line, run-length encoded, to out; returns the new end.
-uint8_t *encode_plane(const uint8_t *line, int plane, uint8_t *out)
+constexpr int line_pixels = line_bytes / 3;
+constexpr int slack = 8;  // lets run scanning read a whole word past the last sample
+
+// Where the run of v that starts at samples[x] ends: at most max_run samples and
+// never past the plane's end. Compares eight samples at a time.
+int run_end(const uint8_t *samples, int x, uint8_t v)
 {
-    int p = plane;
-    while (p < line_bytes) {
-        uint8_t v = line[p];
-        int n = 0;
-        while (p < line_bytes && line[p] == v && n < max_run) {
-            p += 3;
-            ++n;
+    int limit = x + max_run < line_pixels ? x + max_run : line_pixels;
+    const uint64_t pattern = v * 0x0101010101010101ull;
+    int end = x + 1;
+    while (end < limit) {
+        uint64_t word;
+        std::memcpy(&word, samples + end, sizeof word);
+        if (uint64_t diff = word ^ pattern) {
+            if constexpr (std::endian::native == std::endian::little)
+                end += std::countr_zero(diff) / 8;
+            else
+                end += std::countl_zero(diff) / 8;
+            break;
         }
+        end += 8;
+    }
+    return end < limit ? end : limit;
+}
+
+// Appends one plane of a line, run-length encoded, to out; returns the new end.
+uint8_t *encode_plane(const uint8_t *samples, uint8_t *out)
+{
+    int x = 0;
+    while (x < line_pixels) {
+        uint8_t v = samples[x];
+        int end = run_end(samples, x, v);
+        int n = end - x;
         if (n > 1 || v >= 0xC0)
             *out++ = static_cast<uint8_t>(0xC0 + n);
         *out++ = v;
+        x = end;
     }
+    return out;
+}
+
+// Encodes the red, then the green, then the blue samples of one line.
+uint8_t *encode_line(const uint8_t *line, uint8_t *out)
+{
+    uint8_t planes[3][line_pixels + slack] = {};
+    for (int x = 0; x < line_pixels; ++x) {
+        planes[0][x] = line[x * 3];
+        planes[1][x] = line[x * 3 + 1];
+        planes[2][x] = line[x * 3 + 2];
+    }
+    for (const uint8_t *plane : planes)
+        out = encode_plane(plane, out);
     return out;
 }
 
@@ -132,10 +170,7 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
         size_t got = std::fread(line, 1, line_bytes, raw);
         if (got < line_bytes && std::ferror(raw))
             read_ok = false;
-        uint8_t *end = encode_plane(line, 0, encoded);
-        end = encode_plane(line, 1, end);
-        end = encode_plane(line, 2, end);
-        size_t size = static_cast<size_t>(end - encoded);
+        size_t size = static_cast<size_t>(encode_line(line, encoded) - encoded);
         written = std::fwrite(encoded, 1, size, pcx) == size;
         remaining -= line_bytes;
     }
