@@ -3,8 +3,8 @@
 set -eu
 cd "$(dirname "$0")"
 tools/install-deps
-cmake --preset release -DZOR_TESTS=OFF >/dev/null
-cmake --build --preset release -j"$(nproc)"
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target zorraw zorsample
 mkdir -p samples
 build/release/zorsample samples 3
 cd samples
