@@ -2,6 +2,7 @@
 
 #include "common/fileutil.h"
 #include "common/genutil.h"
+#include "commonsv/svga.h"
 #include "pc/farheap.h"
 
 #include <bit>
@@ -187,6 +188,52 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     if (!written || !kept) {
         write_log_entry("Error: Failed to write PCX file '%s'", pcx_name);
         zorpic_err_code = ZORPIC_ERR_WRITE;
+        return 0;
+    }
+    zorpic_err_code = ZORPIC_ERR_NONE;
+    return 1;
+}
+
+int ZOR_RAW::display(const char *name)
+{
+    if (!name && !filename) {
+        zorpic_err_code = ZORPIC_ERR_NO_FILE;
+        return 0;
+    }
+    if (!vesa_mode) {
+        zorpic_err_code = ZORPIC_ERR_NO_FILE;
+        return 0;
+    }
+    if (name)
+        filename = create_farptr(name, filename);
+    FILE *raw = openfile(filename, "rb", false);
+    if (!raw) {
+        zorpic_err_code = ZORPIC_ERR_OPEN;
+        return 0;
+    }
+    int32_t pixels = get_filesize(raw) / 3;
+    uint32_t offset = 0;
+    uint16_t bank = 0;
+    set_vesa_bank(0);
+    while (pixels > 0) {
+        uint32_t red = static_cast<uint8_t>(getc_unlocked(raw));
+        uint32_t green = static_cast<uint8_t>(getc_unlocked(raw));
+        uint32_t blue = static_cast<uint8_t>(getc_unlocked(raw));
+        uint16_t word = static_cast<uint16_t>(((red & 0xF8) << 7) + ((green & 0xF8) << 2) + (blue >> 3));
+        sv_screen_ptr[offset++] = static_cast<uint8_t>(word & 0xFF);
+        sv_screen_ptr[offset++] = static_cast<uint8_t>(word >> 8);
+        if (offset >= 65536) {
+            offset -= 65536;
+            set_vesa_bank(++bank);
+        }
+        --pixels;
+    }
+    // A read that failed would have drawn garbage and called it a picture.
+    bool read_failed = std::ferror(raw) != 0;
+    std::fclose(raw);
+    if (read_failed) {
+        write_log_entry("Error: Failed to read RAW file '%s'", filename);
+        zorpic_err_code = ZORPIC_ERR_READ;
         return 0;
     }
     zorpic_err_code = ZORPIC_ERR_NONE;

@@ -25,6 +25,9 @@ public:
     void set_filename(const char *name);  // null keeps the old name
     // 1 on success; 0 with the reason in zorpic_err_code.
     int write_pcx(const char *pcx_name);
+    // Draws the picture in the VESA mode set, one 1:5:5:5 word a pixel. A name
+    // replaces the stored one; null shows the stored file. 1 on success.
+    int display(const char *name);
 
     char *filename = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "common/genutil.h"
 #include "commonsv/svga.h"
 #include "converter/zorpic.h"
+#include "pc/conio.h"
 #include "pc/farheap.h"
 
 #include <cstdio>
@@ -64,10 +65,21 @@ int init_vesa()
     return 0;
 }
 
-// Shows the picture until a key is pressed; 0 when it could not be shown.
-int display_action(ZOR_RAW &)
+// Shows the picture until a key is pressed; 0 when it could not be shown. The
+// key is left for whatever runs next.
+int display_action(ZOR_RAW &raw)
 {
-    return init_vesa();
+    if (!init_vesa())
+        return 0;
+    if (!raw.display(nullptr)) {
+        set_text_mode();
+        std::printf("\nError: Could not display image '%s' (%s)!\n", raw_filename, zorpic_err_msg[zorpic_err_code]);
+        return 0;
+    }
+    while (!pc::kbhit()) {
+    }
+    set_text_mode();
+    return 1;
 }
 
 void lower_case(char *text)

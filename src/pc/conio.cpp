@@ -1,5 +1,6 @@
 #include "pc/conio.h"
 
+#include "pc/host/host.h"
 #include "pc/video_bios.h"
 
 namespace pc {
@@ -13,5 +14,11 @@ void textmode(int mode)
 
 // Nothing is shown of the text screen yet, so there is nothing to clear.
 void clrscr() {}
+
+int kbhit()
+{
+    host::present();
+    return host::key_available() ? 1 : 0;
+}
 
 }  // namespace pc

@@ -1,15 +1,16 @@
-// The video BIOS (INT 10h).
+// The video BIOS (INT 10h): mode setting (AH = 00h) and the VESA BIOS Extension
+// (AH = 4Fh: 00h controller information, 01h mode information, 02h set mode,
+// 05h window position) over the emulated card. A VBE call that succeeds returns
+// AX = 004Fh; one that fails returns AH = 01h. Without a VBE the registers come
+// back unchanged, as from a plain VGA BIOS.
 #pragma once
 #include "pc/regs.h"
 
 namespace pc {
 
-// Services AH = 00h (set video mode) and AH = 4Fh (VESA BIOS Extension). This
-// machine's card offers no VESA BIOS Extension, so every 4Fh call fails the way a
-// plain VGA BIOS fails it: the registers come back unchanged.
 void int10(regs &r);
 
-// The BIOS video mode last set (3 at power-on).
+// The BIOS video mode last set through AH = 00h (3 at power-on).
 uint8_t current_video_mode();
 
 }  // namespace pc

@@ -127,8 +127,10 @@ TEST_F(Zorraw, ArgumentsDecideWhatIsDone)
         {{"/p:", "pic001"}, 1, converting("pic001.raw", ".pcx", success), ".pcx", "PIC001.RAW"},
         {{"my 100% shot", "/c"}, 1, converting("my 100% shot.raw", "my 100% shot.pcx", success), "my 100% shot.pcx",
          "MY 100% SHOT.RAW"},
-        {{"pic001", "/d"}, 0, no_vesa, "", ""},
-        {{"pic001", "/v", "/c"}, 0, no_vesa, "", ""},
+        // Without a terminal nothing is drawn, and the end of standard input is the key.
+        {{"pic001", "/d"}, 1, "", "", ""},
+        {{"pic001", "/v", "/c"}, 1, converting("pic001.raw", "pic001.pcx", success), "pic001.pcx", "PIC001.RAW"},
+        {{"missing", "/d", "/c"}, 0, "\nError: Could not display image 'missing.raw' (Could not open file)!\n", "", ""},
         {{"missing", "/c"}, 0, converting("missing.raw", "missing.pcx", failure("Could not open file")), "", ""},
         {{"a.", "/c"}, 0, converting("a.", "", failure("No file specified")), "", ""},
         {{"a.", "/p:b", "/c"}, 1, converting("a.", "b.pcx", success), "b.pcx", "A."},
@@ -186,6 +188,26 @@ TEST_F(Zorraw, LogRecordsTheRunFromOpeningToClosing)
         << entries[2];
     EXPECT_EQ(entries[3], "Error: Failed to open RAW file 'missing.raw' for reading");
     EXPECT_EQ(entries[4], "Closing log file...");
+}
+
+TEST_F(Zorraw, DisplayNeedsAVesaBios)
+{
+    process_options plain_vga{{{"ZORPC_VIDEO", "vga"}}, {}};
+    auto r = run_process(ZORRAW_EXE, {"pic001", "/d", "/c"}, plain_vga);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, no_vesa);
+    EXPECT_FALSE(fs::exists("pic001.pcx"));
+
+    ASSERT_EQ(run_process(ZORRAW_EXE, {"pic001", "/d"}).status, 1);
+    auto entries = log_entries();
+    EXPECT_EQ(std::vector<std::string>(entries.begin() + 1, entries.end()),
+              (std::vector<std::string>{
+                  "Attempting to Init VESA Mode 273",
+                  "   Success...",
+                  "Successfully Installed VESA Mode 640x480x16bit",
+                  "Attempting to open file 'pic001.raw' in mode 'rb'",
+                  "Closing log file...",
+              }));
 }
 
 TEST_F(Zorraw, ExhaustedMemoryEndsInTheFailureReport)

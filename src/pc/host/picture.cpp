@@ -1,0 +1,130 @@
+#include "pc/host/picture.h"
+
+#include "pc/host/terminal.h"
+
+#include <algorithm>
+#include <chafa.h>
+#include <cstdlib>
+#include <cstring>
+
+extern char **environ;
+
+namespace pc::picture {
+namespace {
+
+std::vector<uint8_t> last_shown;
+
+uint8_t widen(uint32_t value, uint8_t bits)
+{
+    if (bits == 0)
+        return 0;
+    if (bits >= 8)
+        return static_cast<uint8_t>(value >> (bits - 8));
+    // Repeat the top bits into the low ones, so full scale stays full scale.
+    uint32_t v = value << (8 - bits);
+    return static_cast<uint8_t>(v | v >> bits);
+}
+
+bool truecolor()
+{
+    const char *colorterm = std::getenv("COLORTERM");
+    return colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit"));
+}
+
+ChafaTermInfo *term_info()
+{
+    static ChafaTermInfo *info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+    return info;
+}
+
+ChafaPixelMode best_pixel_mode()
+{
+    if (chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+        return CHAFA_PIXEL_MODE_KITTY;
+    if (chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
+        return CHAFA_PIXEL_MODE_SIXELS;
+    return CHAFA_PIXEL_MODE_SYMBOLS;
+}
+
+GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPixelMode pixel_mode)
+{
+    terminal::size term = terminal::window_size();
+    int cell_width = term.cell_width > 0 ? term.cell_width : 10;
+    int cell_height = term.cell_height > 0 ? term.cell_height : 20;
+    int columns = term.columns, rows = term.rows;
+    chafa_calc_canvas_geometry(width, height, &columns, &rows,
+                               static_cast<gfloat>(cell_width) / static_cast<gfloat>(cell_height), TRUE, FALSE);
+
+    ChafaCanvasConfig *config = chafa_canvas_config_new();
+    chafa_canvas_config_set_geometry(config, columns, rows);
+    chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
+    chafa_canvas_config_set_pixel_mode(config, pixel_mode);
+    chafa_canvas_config_set_canvas_mode(config, truecolor() || pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS
+                                                    ? CHAFA_CANVAS_MODE_TRUECOLOR
+                                                    : CHAFA_CANVAS_MODE_INDEXED_240);
+    ChafaSymbolMap *symbols = chafa_symbol_map_new();
+    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa_canvas_config_set_symbol_map(config, symbols);
+
+    ChafaCanvas *canvas = chafa_canvas_new(config);
+    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), width, height, width * 3);
+    GString *text = chafa_canvas_print(canvas, term_info());
+    chafa_canvas_unref(canvas);
+    chafa_symbol_map_unref(symbols);
+    chafa_canvas_config_unref(config);
+    return text;
+}
+
+}  // namespace
+
+std::vector<uint8_t> decode(const vbe_mode &mode, const std::vector<uint8_t> &memory)
+{
+    const uint32_t pixel_bytes = (mode.bits_per_pixel + 7u) / 8u;
+    const uint32_t line = mode.bytes_per_line();
+    std::vector<uint8_t> rgb(static_cast<size_t>(mode.width) * mode.height * 3);
+    uint8_t *out = rgb.data();
+    for (uint32_t y = 0; y < mode.height; ++y)
+        for (uint32_t x = 0; x < mode.width; ++x, out += 3) {
+            size_t at = static_cast<size_t>(y) * line + x * pixel_bytes;
+            if (at + pixel_bytes > memory.size())
+                continue;
+            uint32_t value = 0;
+            for (uint32_t b = 0; b < pixel_bytes; ++b)
+                value |= static_cast<uint32_t>(memory[at + b]) << (8 * b);
+            if (mode.memory_model == 6) {
+                auto field = [value](uint8_t size, uint8_t position) {
+                    return widen(value >> position & ((1u << size) - 1), size);
+                };
+                out[0] = field(mode.red_size, mode.red_position);
+                out[1] = field(mode.green_size, mode.green_position);
+                out[2] = field(mode.blue_size, mode.blue_position);
+            } else {
+                out[0] = out[1] = out[2] = static_cast<uint8_t>(value);
+            }
+        }
+    return rgb;
+}
+
+void show(const vbe_mode &mode, const std::vector<uint8_t> &memory, bool force)
+{
+    size_t visible = std::min<size_t>(memory.size(), static_cast<size_t>(mode.bytes_per_line()) * mode.height);
+    if (!force && last_shown.size() == visible && std::equal(last_shown.begin(), last_shown.end(), memory.begin()))
+        return;
+    last_shown.assign(memory.begin(), memory.begin() + static_cast<long>(visible));
+
+    std::vector<uint8_t> rgb = decode(mode, memory);
+    ChafaPixelMode pixel_mode = best_pixel_mode();
+    GString *text = render(rgb, mode.width, mode.height, pixel_mode);
+    if (text->len == 0 && pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS) {
+        // The terminal lacks what that mode needs: chafa printed nothing.
+        g_string_free(text, TRUE);
+        text = render(rgb, mode.width, mode.height, CHAFA_PIXEL_MODE_SYMBOLS);
+    }
+    terminal::write_out("\x1b[H", 3);
+    terminal::write_out(text->str, text->len);
+    g_string_free(text, TRUE);
+}
+
+void forget() { last_shown.clear(); }
+
+}  // namespace pc::picture

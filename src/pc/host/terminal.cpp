@@ -1,0 +1,143 @@
+#include "pc/host/terminal.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace pc::terminal {
+namespace {
+
+constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";
+constexpr char leave_sequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+// Read from signal handlers, so plain flags of a lock-free type.
+volatile sig_atomic_t in_fullscreen = 0;
+volatile sig_atomic_t input_is_raw = 0;
+volatile sig_atomic_t resized = 0;
+termios saved_input{};
+bool guards_installed = false;
+
+void write_raw(const char *data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// Async-signal-safe: write() and tcsetattr() only.
+void restore()
+{
+    if (in_fullscreen) {
+        in_fullscreen = 0;
+        write_raw(leave_sequence, sizeof leave_sequence - 1);
+    }
+    if (input_is_raw) {
+        input_is_raw = 0;
+        // TCSANOW, not TCSAFLUSH: a key pressed stays for whatever reads next.
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_input);
+    }
+}
+
+void restore_at_exit() { restore(); }
+
+void restore_and_reraise(int signal_number)
+{
+    restore();
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+void note_resize(int) { resized = 1; }
+
+void install_guards()
+{
+    if (guards_installed)
+        return;
+    guards_installed = true;
+    std::atexit(restore_at_exit);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+        struct sigaction action {};
+        action.sa_handler = restore_and_reraise;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESETHAND;
+        ::sigaction(s, &action, nullptr);
+    }
+    struct sigaction action {};
+    action.sa_handler = note_resize;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGWINCH, &action, nullptr);
+}
+
+}  // namespace
+
+bool is_output_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
+bool is_input_terminal() { return ::isatty(STDIN_FILENO) == 1; }
+
+void enter_fullscreen()
+{
+    if (in_fullscreen)
+        return;
+    install_guards();
+    std::fflush(stdout);  // what the program printed before comes first
+    in_fullscreen = 1;
+    write_raw(enter_sequence, sizeof enter_sequence - 1);
+}
+
+void leave_fullscreen()
+{
+    std::fflush(stdout);
+    restore();
+}
+
+bool fullscreen() { return in_fullscreen != 0; }
+
+void raw_input()
+{
+    if (input_is_raw)
+        return;
+    termios raw;
+    if (::tcgetattr(STDIN_FILENO, &raw) != 0)
+        return;
+    install_guards();
+    saved_input = raw;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    input_is_raw = 1;
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+size window_size()
+{
+    size s;
+    winsize w{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 0 && w.ws_row > 0) {
+        s.columns = w.ws_col;
+        s.rows = w.ws_row;
+        s.cell_width = w.ws_xpixel / w.ws_col;
+        s.cell_height = w.ws_ypixel / w.ws_row;
+    }
+    return s;
+}
+
+bool take_resized()
+{
+    bool was = resized != 0;
+    resized = 0;
+    return was;
+}
+
+void write_out(const char *data, size_t size) { write_raw(data, size); }
+
+}  // namespace pc::terminal

@@ -1,0 +1,28 @@
+// The user's terminal while the emulated PC uses it: the alternate screen, raw
+// input, and putting everything back on every way out (exit, the usual
+// termination signals, a crash).
+#pragma once
+#include <cstddef>
+
+namespace pc::terminal {
+
+struct size {
+    int columns = 80, rows = 24;
+    int cell_width = 0, cell_height = 0;  // pixels, 0 when the terminal does not say
+};
+
+bool is_output_terminal();
+bool is_input_terminal();
+
+void enter_fullscreen();  // alternate screen, hidden cursor, no autowrap
+void leave_fullscreen();
+bool fullscreen();
+
+void raw_input();  // unechoed, one key at a time; the keys stay unread
+
+size window_size();
+bool take_resized();  // true once after each change of the window's size
+
+void write_out(const char *data, size_t size);
+
+}  // namespace pc::terminal
