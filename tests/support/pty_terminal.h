@@ -1,0 +1,195 @@
+// A program run in a pseudo-terminal whose output feeds libvterm, so a test can
+// read the screen back cell by cell, as a person would see it.
+#pragma once
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+#include <vterm.h>
+
+namespace testing_support {
+
+struct cell {
+    std::string text;  // UTF-8
+    // The background as seen: reverse video swaps in the foreground.
+    bool default_background;
+    uint8_t bg_red, bg_green, bg_blue;
+};
+
+class pty_terminal {
+public:
+    pty_terminal(int rows, int columns) : rows_(rows), columns_(columns)
+    {
+        vt_ = vterm_new(rows, columns);
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        callbacks_.settermprop = &pty_terminal::on_property;
+        vterm_screen_set_callbacks(screen_, &callbacks_, this);
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_reset(screen_, 1);
+    }
+    ~pty_terminal()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0)
+            ::close(master_);
+        vterm_free(vt_);
+    }
+    pty_terminal(const pty_terminal &) = delete;
+    pty_terminal &operator=(const pty_terminal &) = delete;
+
+    void start(const std::string &program, const std::vector<std::string> &args,
+               const std::vector<std::pair<std::string, std::string>> &env)
+    {
+        winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(columns_), 0, 0};
+        pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            for (const auto &[name, value] : env)
+                ::setenv(name.c_str(), value.c_str(), 1);
+            std::vector<char *> argv{const_cast<char *>(program.c_str())};
+            for (const auto &a : args)
+                argv.push_back(const_cast<char *>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+
+    // Reads output until the condition holds or the time runs out.
+    bool wait_for(const std::function<bool()> &condition, int timeout_ms = 5000)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            pump(20);
+        }
+        return true;
+    }
+
+    // Waits for the program to end, reading what it still writes; its exit status, or -1.
+    int wait_exit(int timeout_ms = 5000)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+        while (std::chrono::steady_clock::now() < end) {
+            pump(20);
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                while (pump(50)) {
+                }
+                status_ = status;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+        }
+        return -1;
+    }
+    bool killed_by(int signal_number) const { return WIFSIGNALED(status_) && WTERMSIG(status_) == signal_number; }
+
+    void send(const std::string &keys) { (void)::write(master_, keys.data(), keys.size()); }
+    void signal(int signal_number) { ::kill(pid_, signal_number); }
+
+    cell at(int row, int column) const
+    {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+        cell out{};
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
+            append_utf8(out.text, c.chars[i]);
+        VTermColor bg = c.attrs.reverse ? c.fg : c.bg;
+        out.default_background = c.attrs.reverse ? VTERM_COLOR_IS_DEFAULT_FG(&bg) : VTERM_COLOR_IS_DEFAULT_BG(&bg);
+        vterm_screen_convert_color_to_rgb(screen_, &bg);
+        out.bg_red = bg.rgb.red, out.bg_green = bg.rgb.green, out.bg_blue = bg.rgb.blue;
+        return out;
+    }
+    std::string row_text(int row) const
+    {
+        std::string text;
+        for (int c = 0; c < columns_; ++c) {
+            std::string t = at(row, c).text;
+            text += t.empty() ? " " : t;
+        }
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    std::string screen_text() const
+    {
+        std::string text;
+        for (int r = 0; r < rows_; ++r)
+            text += row_text(r) + "\n";
+        return text;
+    }
+    int coloured_cells() const
+    {
+        int count = 0;
+        for (int r = 0; r < rows_; ++r)
+            for (int c = 0; c < columns_; ++c)
+                count += at(r, c).default_background ? 0 : 1;
+        return count;
+    }
+    bool alternate_screen() const { return alternate_screen_; }
+    bool cursor_visible() const { return cursor_visible_; }
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+
+private:
+    bool pump(int timeout_ms)
+    {
+        pollfd p{master_, POLLIN, 0};
+        if (::poll(&p, 1, timeout_ms) <= 0)
+            return false;
+        char buffer[65536];
+        ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0)
+            return false;
+        vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+        return true;
+    }
+    static int on_property(VTermProp prop, VTermValue *value, void *user)
+    {
+        auto *self = static_cast<pty_terminal *>(user);
+        if (prop == VTERM_PROP_ALTSCREEN)
+            self->alternate_screen_ = value->boolean;
+        if (prop == VTERM_PROP_CURSORVISIBLE)
+            self->cursor_visible_ = value->boolean;
+        return 1;
+    }
+    static void append_utf8(std::string &s, uint32_t c)
+    {
+        if (c < 0x80) {
+            s += static_cast<char>(c);
+        } else if (c < 0x800) {
+            s += static_cast<char>(0xC0 | c >> 6);
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            s += static_cast<char>(0xE0 | c >> 12);
+            s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            s += static_cast<char>(0xF0 | c >> 18);
+            s += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+            s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+
+    int rows_, columns_;
+    VTerm *vt_;
+    VTermScreen *screen_;
+    VTermScreenCallbacks callbacks_{};
+    int master_ = -1;
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool alternate_screen_ = false;
+    bool cursor_visible_ = true;
+};
+
+}  // namespace testing_support
