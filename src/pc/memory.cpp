@@ -1,13 +1,14 @@
 #include "pc/memory.h"
 
-#include <vector>
+#include <cstdlib>
 
 namespace pc {
 
 uint8_t *conventional_memory()
 {
-    static std::vector<uint8_t> memory(conventional_size + 16);  // room for a word at the very end
-    return memory.data();
+    // calloc: pages nobody touches cost a converting run nothing.
+    static uint8_t *const memory = static_cast<uint8_t *>(std::calloc(conventional_size + 16, 1));
+    return memory;
 }
 
 }  // namespace pc

@@ -6,6 +6,7 @@
 #include <chafa.h>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 
 extern char **environ;
 
@@ -13,6 +14,54 @@ namespace pc::picture {
 namespace {
 
 std::vector<uint8_t> last_shown;
+
+// The picture library is loaded when the first picture is shown, not at start-up:
+// most runs only convert, and loading it costs them time and memory.
+struct chafa_library {
+#define ZOR_CHAFA_FUNCTION(name) decltype(&::name) name = nullptr;
+#define ZOR_CHAFA_FUNCTIONS                                                                                  \
+    ZOR_CHAFA_FUNCTION(chafa_term_db_get_default)                                                           \
+    ZOR_CHAFA_FUNCTION(chafa_term_db_detect)                                                                \
+    ZOR_CHAFA_FUNCTION(chafa_term_info_have_seq)                                                            \
+    ZOR_CHAFA_FUNCTION(chafa_calc_canvas_geometry)                                                          \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_new)                                                             \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_geometry)                                                    \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_cell_geometry)                                               \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_pixel_mode)                                                  \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_canvas_mode)                                                 \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_symbol_map)                                                  \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_unref)                                                           \
+    ZOR_CHAFA_FUNCTION(chafa_symbol_map_new)                                                                \
+    ZOR_CHAFA_FUNCTION(chafa_symbol_map_add_by_tags)                                                        \
+    ZOR_CHAFA_FUNCTION(chafa_symbol_map_unref)                                                              \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_new)                                                                    \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_draw_all_pixels)                                                        \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_print)                                                                  \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_unref)                                                                  \
+    ZOR_CHAFA_FUNCTION(g_string_free)
+    ZOR_CHAFA_FUNCTIONS
+#undef ZOR_CHAFA_FUNCTION
+    bool loaded = false;
+};
+
+const chafa_library &chafa()
+{
+    static const chafa_library library = [] {
+        chafa_library lib;
+        void *handle = ::dlopen("libchafa.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return lib;
+        bool all = true;
+#define ZOR_CHAFA_FUNCTION(name)                                                                             \
+    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                                 \
+    all = all && lib.name;
+        ZOR_CHAFA_FUNCTIONS
+#undef ZOR_CHAFA_FUNCTION
+        lib.loaded = all;
+        return lib;
+    }();
+    return library;
+}
 
 uint8_t widen(uint32_t value, uint8_t bits)
 {
@@ -33,15 +82,15 @@ bool truecolor()
 
 ChafaTermInfo *term_info()
 {
-    static ChafaTermInfo *info = chafa_term_db_detect(chafa_term_db_get_default(), environ);
+    static ChafaTermInfo *info = chafa().chafa_term_db_detect(chafa().chafa_term_db_get_default(), environ);
     return info;
 }
 
 ChafaPixelMode best_pixel_mode()
 {
-    if (chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
+    if (chafa().chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
         return CHAFA_PIXEL_MODE_KITTY;
-    if (chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
+    if (chafa().chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
         return CHAFA_PIXEL_MODE_SIXELS;
     return CHAFA_PIXEL_MODE_SYMBOLS;
 }
@@ -52,26 +101,26 @@ GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPix
     int cell_width = term.cell_width > 0 ? term.cell_width : 10;
     int cell_height = term.cell_height > 0 ? term.cell_height : 20;
     int columns = term.columns, rows = term.rows;
-    chafa_calc_canvas_geometry(width, height, &columns, &rows,
+    chafa().chafa_calc_canvas_geometry(width, height, &columns, &rows,
                                static_cast<gfloat>(cell_width) / static_cast<gfloat>(cell_height), TRUE, FALSE);
 
-    ChafaCanvasConfig *config = chafa_canvas_config_new();
-    chafa_canvas_config_set_geometry(config, columns, rows);
-    chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
-    chafa_canvas_config_set_pixel_mode(config, pixel_mode);
-    chafa_canvas_config_set_canvas_mode(config, truecolor() || pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS
+    ChafaCanvasConfig *config = chafa().chafa_canvas_config_new();
+    chafa().chafa_canvas_config_set_geometry(config, columns, rows);
+    chafa().chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
+    chafa().chafa_canvas_config_set_pixel_mode(config, pixel_mode);
+    chafa().chafa_canvas_config_set_canvas_mode(config, truecolor() || pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS
                                                     ? CHAFA_CANVAS_MODE_TRUECOLOR
                                                     : CHAFA_CANVAS_MODE_INDEXED_240);
-    ChafaSymbolMap *symbols = chafa_symbol_map_new();
-    chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
-    chafa_canvas_config_set_symbol_map(config, symbols);
+    ChafaSymbolMap *symbols = chafa().chafa_symbol_map_new();
+    chafa().chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa().chafa_canvas_config_set_symbol_map(config, symbols);
 
-    ChafaCanvas *canvas = chafa_canvas_new(config);
-    chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), width, height, width * 3);
-    GString *text = chafa_canvas_print(canvas, term_info());
-    chafa_canvas_unref(canvas);
-    chafa_symbol_map_unref(symbols);
-    chafa_canvas_config_unref(config);
+    ChafaCanvas *canvas = chafa().chafa_canvas_new(config);
+    chafa().chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), width, height, width * 3);
+    GString *text = chafa().chafa_canvas_print(canvas, term_info());
+    chafa().chafa_canvas_unref(canvas);
+    chafa().chafa_symbol_map_unref(symbols);
+    chafa().chafa_canvas_config_unref(config);
     return text;
 }
 
@@ -107,6 +156,14 @@ std::vector<uint8_t> decode(const vbe_mode &mode, const std::vector<uint8_t> &me
 
 void show(const vbe_mode &mode, const std::vector<uint8_t> &memory, bool force)
 {
+    if (!chafa().loaded) {
+        if (last_shown.empty()) {
+            static const char notice[] = "\x1b[HThe picture cannot be shown: libchafa.so.0 is missing.";
+            terminal::write_out(notice, sizeof notice - 1);
+            last_shown.push_back(0);
+        }
+        return;
+    }
     size_t visible = std::min<size_t>(memory.size(), static_cast<size_t>(mode.bytes_per_line()) * mode.height);
     if (!force && last_shown.size() == visible && std::equal(last_shown.begin(), last_shown.end(), memory.begin()))
         return;
@@ -117,12 +174,12 @@ void show(const vbe_mode &mode, const std::vector<uint8_t> &memory, bool force)
     GString *text = render(rgb, mode.width, mode.height, pixel_mode);
     if (text->len == 0 && pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS) {
         // The terminal lacks what that mode needs: chafa printed nothing.
-        g_string_free(text, TRUE);
+        chafa().g_string_free(text, TRUE);
         text = render(rgb, mode.width, mode.height, CHAFA_PIXEL_MODE_SYMBOLS);
     }
     terminal::write_out("\x1b[H", 3);
     terminal::write_out(text->str, text->len);
-    g_string_free(text, TRUE);
+    chafa().g_string_free(text, TRUE);
 }
 
 void forget() { last_shown.clear(); }
