@@ -6,6 +6,9 @@
 #include "pc/farheap.h"
 
 #include <bit>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include <cstdio>
 #include <cstring>
 
@@ -80,15 +83,65 @@ uint8_t *encode_plane(const uint8_t *samples, uint8_t *out)
     return out;
 }
 
-// Encodes the red, then the green, then the blue samples of one line.
-uint8_t *encode_line(const uint8_t *line, uint8_t *out)
+using plane_buffers = uint8_t[3][line_pixels + slack];
+
+void split_planes_plain(const uint8_t *line, plane_buffers &planes)
 {
-    uint8_t planes[3][line_pixels + slack] = {};
     for (int x = 0; x < line_pixels; ++x) {
         planes[0][x] = line[x * 3];
         planes[1][x] = line[x * 3 + 1];
         planes[2][x] = line[x * 3 + 2];
     }
+}
+
+#if defined(__x86_64__)
+// Sixteen pixels at a time: three 16-byte loads, each plane gathered by byte shuffles.
+__attribute__((target("ssse3"))) void split_planes_ssse3(const uint8_t *line, plane_buffers &planes)
+{
+    // For each plane, the bytes it takes from the first, second and third load
+    // (-1 takes nothing).
+    const __m128i pick[3][3] = {
+        {_mm_setr_epi8(0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+         _mm_setr_epi8(-1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14, -1, -1, -1, -1, -1),
+         _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 1, 4, 7, 10, 13)},
+        {_mm_setr_epi8(1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+         _mm_setr_epi8(-1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15, -1, -1, -1, -1, -1),
+         _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 2, 5, 8, 11, 14)},
+        {_mm_setr_epi8(2, 5, 8, 11, 14, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1),
+         _mm_setr_epi8(-1, -1, -1, -1, -1, 1, 4, 7, 10, 13, -1, -1, -1, -1, -1, -1),
+         _mm_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 0, 3, 6, 9, 12, 15)},
+    };
+    for (int x = 0; x < line_pixels; x += 16) {
+        const uint8_t *p = line + x * 3;
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
+        __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
+        for (int plane = 0; plane < 3; ++plane) {
+            __m128i samples = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, pick[plane][0]), _mm_shuffle_epi8(b, pick[plane][1])),
+                                           _mm_shuffle_epi8(c, pick[plane][2]));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(planes[plane] + x), samples);
+        }
+    }
+}
+#endif
+
+void split_planes(const uint8_t *line, plane_buffers &planes)
+{
+#if defined(__x86_64__)
+    static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (ssse3) {
+        split_planes_ssse3(line, planes);
+        return;
+    }
+#endif
+    split_planes_plain(line, planes);
+}
+
+// Encodes the red, then the green, then the blue samples of one line.
+uint8_t *encode_line(const uint8_t *line, uint8_t *out)
+{
+    plane_buffers planes = {};
+    split_planes(line, planes);
     for (const uint8_t *plane : planes)
         out = encode_plane(plane, out);
     return out;
