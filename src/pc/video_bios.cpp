@@ -2,6 +2,7 @@
 
 #include "pc/host/host.h"
 #include "pc/memory.h"
+#include "pc/text_screen.h"
 #include "pc/video_card.h"
 
 #include <algorithm>
@@ -34,7 +35,37 @@ void set_video_mode(regs &r)
 {
     video_mode = r.al() & 0x7F;
     card::set_text_mode();
+    if ((r.al() & 0x80) == 0)  // bit 7 keeps the screen
+        text::scroll_up(0, 0x07, 0, 0, text::columns - 1, text::rows - 1);
+    text::cursor() = text::cursor_state{};
     host::mode_changed();
+}
+
+void set_cursor_shape(regs &r)
+{
+    text::cursor().start = r.ch();
+    text::cursor().end = r.cl();
+}
+
+void set_cursor_position(regs &r)
+{
+    if (r.dh() < text::rows && r.dl() < text::columns) {
+        text::cursor().row = r.dh();
+        text::cursor().column = r.dl();
+    }
+}
+
+void get_cursor(regs &r)
+{
+    const text::cursor_state &c = text::cursor();
+    r.cx = static_cast<uint16_t>(c.start << 8 | c.end);
+    r.dx = static_cast<uint16_t>(c.row << 8 | c.column);
+}
+
+// AH=06h: CH, CL top-left and DH, DL bottom-right, AL rows (0 clears), BH attribute.
+void scroll_window(regs &r)
+{
+    text::scroll_up(r.al(), r.bh(), r.cl(), r.ch(), r.dl(), r.dh());
 }
 
 // 4F00h: the controller information block at ES:DI.
@@ -147,6 +178,12 @@ void int10(regs &r)
 {
     switch (r.ah()) {
     case 0x00: set_video_mode(r); break;
+    case 0x01: set_cursor_shape(r); break;
+    case 0x02: set_cursor_position(r); break;
+    case 0x03: get_cursor(r); break;
+    case 0x06: scroll_window(r); break;
+    case 0x0E: text::teletype(r.al()); break;
+    case 0x0F: r.ax = static_cast<uint16_t>(80 << 8 | video_mode); r.bx &= 0x00FF; break;
     case 0x4F: vbe(r); break;
     default: break;  // other services leave the registers as they were
     }

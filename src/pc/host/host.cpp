@@ -1,10 +1,18 @@
 #include "pc/host/host.h"
 
+#include "pc/bios_keyboard.h"
+#include "pc/host/input_decoder.h"
 #include "pc/host/picture.h"
 #include "pc/host/terminal.h"
+#include "pc/host/text_view.h"
+#include "pc/keyboard_controller.h"
+#include "pc/mouse_driver.h"
+#include "pc/text_screen.h"
 #include "pc/video_card.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -16,8 +24,8 @@ namespace {
 constexpr int key_wait_ms = 10;  // a polling loop should not spin the host's CPU
 
 struct choice {
-    bool draw;       // standard output is a terminal we may take over
-    bool raw_keys;   // standard input is a terminal
+    bool draw;      // standard output is a terminal we may take over
+    bool raw_keys;  // standard input is a terminal
 };
 
 bool headless_forced = false;
@@ -32,6 +40,95 @@ choice chosen()
     return headless_forced ? choice{false, false} : found;
 }
 
+// The text screen has taken over the terminal.
+bool text_screen_shown = false;
+input_decoder decoder;
+std::chrono::steady_clock::time_point last_input;
+FILE *real_stdout = nullptr;
+
+void dispatch(const std::vector<input_event> &events)
+{
+    for (const input_event &e : events) {
+        if (e.type == input_event::key) {
+            keyboard_controller::press({e.k.ascii, e.k.code, e.k.make, e.k.grey, e.k.shift});
+        } else {
+            mouse_driver::moved_to(e.m.column, e.m.row);
+            if (e.m.action != mouse_report::motion)
+                mouse_driver::button(e.m.button, e.m.action == mouse_report::press);
+        }
+    }
+}
+
+// Reads what standard input holds, waiting up to wait_ms for the first byte;
+// false at its end.
+bool read_input(int wait_ms)
+{
+    std::vector<input_event> events;
+    bool open = true;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    int timeout = wait_ms;
+    while (::poll(&input, 1, timeout) > 0) {
+        char bytes[4096];
+        ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            open = false;
+            break;
+        }
+        decoder.feed(bytes, static_cast<size_t>(n), events);
+        last_input = std::chrono::steady_clock::now();
+        timeout = 0;
+    }
+    if (decoder.pending() && (!open || std::chrono::steady_clock::now() - last_input >=
+                                           std::chrono::milliseconds(input_decoder::escape_timeout_ms)))
+        decoder.time_out(events);
+    dispatch(events);
+    return open;
+}
+
+// Console output lands on the text screen while it is shown, as under DOS.
+ssize_t console_write(void *, const char *data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n')
+            text::teletype('\r');
+        text::teletype(static_cast<uint8_t>(data[i]));
+    }
+    return static_cast<ssize_t>(size);
+}
+
+// At the end the last text screen stays readable on the normal screen.
+void leave_text_screen_at_exit()
+{
+    std::fflush(stdout);
+    if (real_stdout) {
+        FILE *console = stdout;
+        stdout = real_stdout;
+        real_stdout = nullptr;
+        std::fclose(console);
+    }
+    std::string lines = text_view::final_lines();
+    terminal::write_out(lines.data(), lines.size());
+}
+
+void show_text_screen()
+{
+    text_screen_shown = true;
+    terminal::enter_fullscreen();
+    terminal::raw_input(true);
+    terminal::mouse_reports(mouse_driver::present());
+    terminal::at_normal_exit(leave_text_screen_at_exit);
+    std::fflush(stdout);
+    cookie_io_functions_t io{nullptr, console_write, nullptr, nullptr};
+    if (FILE *console = fopencookie(nullptr, "w", io)) {
+        std::setvbuf(console, nullptr, _IONBF, 0);
+        real_stdout = stdout;
+        stdout = console;
+    }
+    text_view::forget();
+}
+
 }  // namespace
 
 void mode_changed()
@@ -40,7 +137,11 @@ void mode_changed()
         return;
     if (card::current_mode()) {
         terminal::enter_fullscreen();
+        terminal::mouse_reports(false);  // a report would pass for a key
         picture::forget();
+    } else if (text_screen_shown) {
+        terminal::mouse_reports(mouse_driver::present());
+        text_view::forget();
     } else {
         terminal::leave_fullscreen();
     }
@@ -50,19 +151,33 @@ void present()
 {
     if (!chosen().draw)
         return;
-    const vbe_mode *mode = card::current_mode();
-    if (!mode)
-        return;
     bool resized = terminal::take_resized();
-    if (resized)
-        terminal::write_out("\x1b[2J", 4);
-    picture::show(*mode, card::memory(), resized);
+    if (const vbe_mode *mode = card::current_mode()) {
+        if (resized)
+            terminal::write_out("\x1b[2J", 4);
+        picture::show(*mode, card::memory(), resized);
+        return;
+    }
+    if (!text_screen_shown)
+        show_text_screen();
+    text_view::show(resized);
 }
 
-bool key_available()
+void poll_input()
 {
+    if (text_screen_shown)
+        read_input(0);
+}
+
+bool key_waiting()
+{
+    if (text_screen_shown) {
+        read_input(key_wait_ms);
+        keyboard_controller::deliver();
+        return bios_keyboard::available();
+    }
     if (chosen().raw_keys)
-        terminal::raw_input();
+        terminal::raw_input(false);
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&input, 1, 0);
     if (ready == 0)
@@ -71,8 +186,31 @@ bool key_available()
     return ready > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
 }
 
+void wait_for_keys()
+{
+    if (chosen().raw_keys)
+        terminal::raw_input(text_screen_shown);
+    if (!read_input(key_wait_ms) && !decoder.pending())
+        keyboard_controller::press({0x1A, 0x2C, 0, false, false});
+    keyboard_controller::deliver();
+}
+
+bool has_mouse()
+{
+    const char *setting = std::getenv("ZORPC_MOUSE");
+    return chosen().draw && chosen().raw_keys && !(setting && !std::strcmp(setting, "none"));
+}
+
 }  // namespace pc::host
 
 namespace pc::test {
 void force_headless_host() { host::headless_forced = true; }
+
+void terminal_input(const char *bytes)
+{
+    std::vector<host::input_event> events;
+    host::decoder.feed(bytes, std::strlen(bytes), events);
+    host::decoder.time_out(events);
+    host::dispatch(events);
 }
+}  // namespace pc::test

@@ -1,24 +1,40 @@
 // How the emulated PC reaches a person: a real terminal when there is one,
 // headless otherwise (pipes, CI, in-process tests), where nothing is drawn.
+//
+// On a terminal a graphics mode takes over the screen at once; the text screen
+// does so at the first poll in text mode (key test, key read, mouse call), so a
+// program that only prints, as the converter does, keeps the normal screen.
 #pragma once
 
 namespace pc::host {
 
-// A text or graphics mode was set: a graphics mode takes over a terminal's
-// screen, a text mode gives it back.
+// A text or graphics mode was set.
 void mode_changed();
 
-// Shows video memory again if it changed since it was last shown.
+// Shows the screen again if it changed since it was last shown.
 void present();
 
-// Whether a key waits, without taking it. On a terminal the input is raw, so
-// one key counts; otherwise standard input answers, and its end counts as a key
-// so that a script never hangs. Waits a few milliseconds when there is none.
-bool key_available();
+// Reads what the terminal sent while the text screen is shown (keys and mouse
+// reports go to the keyboard and the mouse driver); nothing otherwise.
+void poll_input();
+
+// Whether a key waits, when the BIOS buffer is empty: on the text screen after
+// reading the terminal; otherwise by looking only, so the key stays unread (and
+// the end of standard input counts as a key). Waits a few ms when there is none.
+bool key_waiting();
+
+// Waits a little for keys and puts them in the BIOS buffer (a key read needs
+// them); the end of standard input gives Ctrl-Z, as DOS read it.
+void wait_for_keys();
+
+// Whether a mouse can be reported: only a terminal has one.
+bool has_mouse();
 
 }  // namespace pc::host
 
 namespace pc::test {
 // Nothing is drawn and the terminal is left alone, whatever the standard streams are.
 void force_headless_host();
+// Bytes as a terminal would send them, decoded as the terminal host decodes them.
+void terminal_input(const char *bytes);
 }

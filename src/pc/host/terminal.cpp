@@ -13,14 +13,19 @@ namespace pc::terminal {
 namespace {
 
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";
-constexpr char leave_sequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char leave_sequence[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
+constexpr char mouse_on[] = "\x1b[?1003h\x1b[?1006h";
+constexpr char mouse_off[] = "\x1b[?1006l\x1b[?1003l";
 
 // Read from signal handlers, so plain flags of a lock-free type.
 volatile sig_atomic_t in_fullscreen = 0;
 volatile sig_atomic_t input_is_raw = 0;
 volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t reporting_mouse = 0;
+volatile sig_atomic_t input_is_full_raw = 0;
 termios saved_input{};
 bool guards_installed = false;
+void (*exit_routine)() = nullptr;
 
 void write_raw(const char *data, size_t size)
 {
@@ -38,18 +43,31 @@ void write_raw(const char *data, size_t size)
 // Async-signal-safe: write() and tcsetattr() only.
 void restore()
 {
+    if (reporting_mouse) {
+        reporting_mouse = 0;
+        write_raw(mouse_off, sizeof mouse_off - 1);
+    }
     if (in_fullscreen) {
         in_fullscreen = 0;
         write_raw(leave_sequence, sizeof leave_sequence - 1);
     }
     if (input_is_raw) {
         input_is_raw = 0;
+        input_is_full_raw = 0;
         // TCSANOW, not TCSAFLUSH: a key pressed stays for whatever reads next.
         ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_input);
     }
 }
 
-void restore_at_exit() { restore(); }
+void restore_at_exit()
+{
+    std::fflush(stdout);
+    restore();
+    if (void (*routine)() = exit_routine) {
+        exit_routine = nullptr;
+        routine();
+    }
+}
 
 void restore_and_reraise(int signal_number)
 {
@@ -102,20 +120,45 @@ void leave_fullscreen()
 
 bool fullscreen() { return in_fullscreen != 0; }
 
-void raw_input()
+void raw_input(bool full)
 {
-    if (input_is_raw)
+    if (input_is_raw && (input_is_full_raw || !full))
         return;
     termios raw;
-    if (::tcgetattr(STDIN_FILENO, &raw) != 0)
-        return;
-    install_guards();
-    saved_input = raw;
+    if (!input_is_raw) {
+        if (::tcgetattr(STDIN_FILENO, &saved_input) != 0)
+            return;
+        install_guards();
+    }
+    raw = saved_input;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    if (full) {
+        // Ctrl-C stays a signal, so the program can always be stopped.
+        raw.c_lflag &= static_cast<tcflag_t>(~IEXTEN);
+        raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
+    }
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     input_is_raw = 1;
+    input_is_full_raw = full ? 1 : 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+}
+
+void mouse_reports(bool on)
+{
+    if (on == (reporting_mouse != 0) || !in_fullscreen)
+        return;
+    reporting_mouse = on ? 1 : 0;
+    if (on)
+        write_raw(mouse_on, sizeof mouse_on - 1);
+    else
+        write_raw(mouse_off, sizeof mouse_off - 1);
+}
+
+void at_normal_exit(void (*routine)())
+{
+    install_guards();
+    exit_routine = routine;
 }
 
 size window_size()

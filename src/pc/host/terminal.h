@@ -18,7 +18,15 @@ void enter_fullscreen();  // alternate screen, hidden cursor, no autowrap
 void leave_fullscreen();
 bool fullscreen();
 
-void raw_input();  // unechoed, one key at a time; the keys stay unread
+// Unechoed, one key at a time; the keys stay unread until someone reads them.
+// Full raw input also passes Enter as CR and Ctrl-S, Ctrl-Q and Ctrl-V as keys.
+void raw_input(bool full);
+
+// Mouse reports (SGR, any motion) on or off while full-screen.
+void mouse_reports(bool on);
+
+// Run once at a normal exit, after the terminal is back to normal.
+void at_normal_exit(void (*routine)());
 
 size window_size();
 bool take_resized();  // true once after each change of the window's size

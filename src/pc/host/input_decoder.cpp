@@ -1,0 +1,303 @@
+#include "pc/host/input_decoder.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace pc::host {
+namespace {
+
+constexpr char esc = 0x1B;
+
+// Make codes of the US layout for the printable characters 20h-7Eh; bit 7 set
+// means the character needs Shift.
+constexpr uint8_t needs_shift = 0x80;
+constexpr uint8_t ascii_keys[95] = {
+    57,                                     // space
+    2 | 0x80, 40 | 0x80, 4 | 0x80, 5 | 0x80, 6 | 0x80, 8 | 0x80, 40, 10 | 0x80, 11 | 0x80, 9 | 0x80, 13 | 0x80,  // !"#$%&'()*+
+    51, 12, 52, 53,                         // , - . /
+    11, 2, 3, 4, 5, 6, 7, 8, 9, 10,         // 0-9
+    39 | 0x80, 39, 51 | 0x80, 13, 52 | 0x80, 53 | 0x80, 3 | 0x80,  // : ; < = > ? @
+    30 | 0x80, 48 | 0x80, 46 | 0x80, 32 | 0x80, 18 | 0x80, 33 | 0x80, 34 | 0x80, 35 | 0x80, 23 | 0x80,  // A-I
+    36 | 0x80, 37 | 0x80, 38 | 0x80, 50 | 0x80, 49 | 0x80, 24 | 0x80, 25 | 0x80, 16 | 0x80, 19 | 0x80,  // J-R
+    31 | 0x80, 20 | 0x80, 22 | 0x80, 47 | 0x80, 17 | 0x80, 45 | 0x80, 21 | 0x80, 44 | 0x80,            // S-Z
+    26, 43, 27, 7 | 0x80, 12 | 0x80, 41,    // [ \ ] ^ _ `
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // a-z
+    26 | 0x80, 43 | 0x80, 27 | 0x80, 41 | 0x80,  // { | } ~
+};
+
+uint8_t letter_make(char lower) { return ascii_keys[lower - 0x20] & 0x7F; }
+
+// xterm's modifier parameter: 1 + Shift 1 + Alt 2 + Ctrl 4.
+struct modifiers {
+    bool shift = false, alt = false, ctrl = false;
+};
+modifiers from_parameter(int p)
+{
+    modifiers m;
+    if (p > 1) {
+        m.shift = (p - 1) & 1;
+        m.alt = (p - 1) & 2;
+        m.ctrl = (p - 1) & 4;
+    }
+    return m;
+}
+
+// The grey cursor block: make code and the extended codes with Ctrl and with Alt.
+struct cursor_key {
+    uint8_t make, ctrl_code, alt_code;
+};
+constexpr cursor_key up{72, 141, 152}, down{80, 145, 160}, right{77, 116, 157}, left{75, 115, 155};
+constexpr cursor_key home{71, 119, 151}, end{79, 117, 159}, page_up{73, 132, 153}, page_down{81, 118, 161};
+constexpr cursor_key insert{82, 146, 162}, del{83, 147, 163};
+
+key_press grey_key(const cursor_key &k, modifiers m)
+{
+    key_press p;
+    p.make = k.make;
+    p.grey = true;
+    p.shift = m.shift;
+    p.code = m.ctrl ? k.ctrl_code : m.alt ? k.alt_code : k.make;
+    return p;
+}
+
+// F1 to F12, n from 1.
+key_press function_key(int n, modifiers m)
+{
+    key_press p;
+    p.shift = m.shift;
+    if (n <= 10) {
+        p.make = static_cast<uint8_t>(58 + n);
+        int base = m.alt ? 104 : m.ctrl ? 94 : m.shift ? 84 : 59;
+        p.code = static_cast<uint8_t>(base + n - 1);
+    } else {
+        p.make = static_cast<uint8_t>(87 + n - 11);
+        int base = m.alt ? 139 : m.ctrl ? 137 : m.shift ? 135 : 133;
+        p.code = static_cast<uint8_t>(base + n - 11);
+    }
+    return p;
+}
+
+// Alt with a character: Alt+letter and Alt+digit have extended codes of their own.
+key_press alt_key(char c)
+{
+    key_press p = key_for_character(static_cast<uint8_t>(c));
+    if (c >= 'A' && c <= 'Z')
+        c = static_cast<char>(c + 32);
+    if (c >= 'a' && c <= 'z') {
+        p.ascii = 0;
+        p.code = letter_make(c);
+    } else if (c >= '1' && c <= '9') {
+        p.ascii = 0;
+        p.code = static_cast<uint8_t>(120 + c - '1');
+    } else if (c == '0' || c == '-' || c == '=') {
+        p.ascii = 0;
+        p.code = c == '0' ? 129 : c == '-' ? 130 : 131;
+    }
+    return p;
+}
+
+void add_key(std::vector<input_event> &out, const key_press &k)
+{
+    input_event e;
+    e.type = input_event::key;
+    e.k = k;
+    out.push_back(e);
+}
+
+// The key of a "CSI n ~" sequence, by n.
+bool tilde_key(int n, modifiers m, key_press &k)
+{
+    switch (n) {
+    case 1: case 7: k = grey_key(home, m); return true;
+    case 2: k = grey_key(insert, m); return true;
+    case 3: k = grey_key(del, m); return true;
+    case 4: case 8: k = grey_key(end, m); return true;
+    case 5: k = grey_key(page_up, m); return true;
+    case 6: k = grey_key(page_down, m); return true;
+    case 11: case 12: case 13: case 14: case 15: k = function_key(n - 10, m); return true;
+    case 17: case 18: case 19: case 20: case 21: k = function_key(n - 11, m); return true;
+    case 23: case 24: k = function_key(n - 12, m); return true;
+    default: return false;
+    }
+}
+
+// The key of a sequence ending in a letter (CSI or SS3).
+bool letter_key(char final, modifiers m, key_press &k)
+{
+    switch (final) {
+    case 'A': k = grey_key(up, m); return true;
+    case 'B': k = grey_key(down, m); return true;
+    case 'C': k = grey_key(right, m); return true;
+    case 'D': k = grey_key(left, m); return true;
+    case 'H': k = grey_key(home, m); return true;
+    case 'F': k = grey_key(end, m); return true;
+    case 'P': case 'Q': case 'R': case 'S': k = function_key(final - 'P' + 1, m); return true;
+    case 'Z':  // Shift+Tab
+        k = key_press{0, 15, 15, false, true};
+        return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+key_press key_for_character(uint8_t c)
+{
+    key_press k;
+    k.ascii = c;
+    if (c >= 0x20 && c < 0x7F) {
+        uint8_t key = ascii_keys[c - 0x20];
+        k.make = key & 0x7F;
+        k.shift = (key & needs_shift) != 0;
+    } else if (c == 8 || c == 0x7F) {
+        k.ascii = 8;
+        k.make = 14;
+    } else if (c == 9) {
+        k.make = 15;
+    } else if (c == 13) {
+        k.make = 28;
+    } else if (c == 27) {
+        k.make = 1;
+    } else if (c == 0) {  // Ctrl+2 (Ctrl+@)
+        k.make = 3;
+        k.code = 3;
+        return k;
+    } else if (c < 0x20) {  // Ctrl and a letter
+        k.make = letter_make(static_cast<char>('a' + c - 1));
+    }
+    k.code = k.make;
+    return k;
+}
+
+void input_decoder::feed(const char *data, size_t size, std::vector<input_event> &out)
+{
+    held_.append(data, size);
+    decode(out, false);
+}
+
+void input_decoder::time_out(std::vector<input_event> &out) { decode(out, true); }
+
+void input_decoder::decode(std::vector<input_event> &out, bool final)
+{
+    size_t at = 0;
+    while (at < held_.size()) {
+        unsigned char c = static_cast<unsigned char>(held_[at]);
+        size_t used;
+        if (c == esc)
+            used = decode_escape(at, out, final);
+        else if (c >= 0x80)
+            used = decode_utf8(at, out, final);
+        else {
+            add_key(out, key_for_character(c));
+            used = 1;
+        }
+        if (used == 0)
+            break;  // an unfinished sequence: wait for more
+        at += used;
+    }
+    held_.erase(0, at);
+}
+
+// Bytes used from held_[at] (an Escape), 0 when the sequence is not complete yet.
+size_t input_decoder::decode_escape(size_t at, std::vector<input_event> &out, bool final)
+{
+    const std::string &s = held_;
+    size_t n = s.size() - at;
+    if (n == 1) {
+        if (!final)
+            return 0;
+        add_key(out, key_for_character(27));
+        return 1;
+    }
+    char second = s[at + 1];
+    if (second == '[' || second == 'O') {
+        // Parameters, then one final byte 40h-7Eh.
+        size_t end = at + 2;
+        while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x20 && static_cast<unsigned char>(s[end]) < 0x40)
+            ++end;
+        if (end >= s.size()) {
+            if (!final)
+                return 0;
+            // Cut short for good: an Escape, then the rest as typed characters.
+            add_key(out, key_for_character(27));
+            return 1;
+        }
+        char last = s[end];
+        size_t used = end - at + 1;
+        if (static_cast<unsigned char>(last) < 0x40 || static_cast<unsigned char>(last) > 0x7E)
+            return end - at;  // a malformed sequence: dropped up to the stray byte
+        std::string params = s.substr(at + 2, end - at - 2);
+        if (second == '[' && !params.empty() && params[0] == '<' && (last == 'M' || last == 'm')) {
+            int b = 0, x = 0, y = 0;
+            if (std::sscanf(params.c_str() + 1, "%d;%d;%d", &b, &x, &y) == 3 && x > 0 && y > 0) {
+                input_event e;
+                e.type = input_event::mouse;
+                e.m.column = x;
+                e.m.row = y;
+                int which = b & 3;
+                e.m.button = static_cast<uint8_t>(which == 1 ? 2 : which == 2 ? 1 : 0);
+                if (b & 64) {
+                    return used;  // wheel: no such thing on this mouse
+                } else if (b & 32 || which == 3) {
+                    e.m.action = mouse_report::motion;
+                } else {
+                    e.m.action = last == 'M' ? mouse_report::press : mouse_report::release;
+                }
+                out.push_back(e);
+            }
+            return used;
+        }
+        int first = 0, second_param = 1;
+        int fields = std::sscanf(params.c_str(), "%d;%d", &first, &second_param);
+        key_press k;
+        if (last == '~') {
+            if (fields >= 1 && tilde_key(first, from_parameter(fields == 2 ? second_param : 1), k))
+                add_key(out, k);
+        } else {
+            // "CSI 1;5A", "CSI A", "SS3 5P"
+            int modifier = fields == 2 ? second_param : fields == 1 && second == 'O' ? first : 1;
+            if (letter_key(last, from_parameter(modifier), k))
+                add_key(out, k);
+        }
+        return used;  // unknown sequences (focus reports and the like) are dropped
+    }
+    if (second == esc) {
+        add_key(out, key_for_character(27));
+        return 1;
+    }
+    unsigned char c = static_cast<unsigned char>(second);
+    if (c >= 0x20 && c < 0x7F) {
+        add_key(out, alt_key(second));
+        return 2;
+    }
+    add_key(out, key_for_character(27));
+    return 1;
+}
+
+// Bytes used from held_[at] (a lead byte), 0 when the character is not complete yet.
+size_t input_decoder::decode_utf8(size_t at, std::vector<input_event> &out, bool final)
+{
+    unsigned char lead = static_cast<unsigned char>(held_[at]);
+    size_t length = lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 && lead < 0xE0 ? 2 : 1;
+    if (length == 1)
+        return 1;  // not a lead byte: dropped
+    uint32_t code = lead & (0x7F >> length);
+    for (size_t i = 1; i < length; ++i) {
+        if (at + i >= held_.size())
+            return final ? held_.size() - at : 0;
+        unsigned char next = static_cast<unsigned char>(held_[at + i]);
+        if ((next & 0xC0) != 0x80)
+            return i;  // broken: what came so far is dropped
+        code = code << 6 | (next & 0x3F);
+    }
+    int c = cp437_from_unicode(code);
+    if (c > 0) {
+        key_press k = key_for_character(static_cast<uint8_t>(c));
+        if (c >= 0x80)
+            k.make = k.code = 0;  // typed on no key of the US layout
+        add_key(out, k);
+    }
+    return length;
+}
+
+}  // namespace pc::host

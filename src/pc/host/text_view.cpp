@@ -1,0 +1,245 @@
+#include "pc/host/text_view.h"
+
+#include "pc/host/cp437.h"
+#include "pc/host/terminal.h"
+#include "pc/mouse_driver.h"
+#include "pc/text_screen.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <array>
+
+namespace pc::text_view {
+namespace {
+
+struct rgb {
+    uint8_t r, g, b;
+};
+constexpr rgb vga_palette[16] = {
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+};
+
+// The nearest entry of the 256-colour cube and grey ramp (16-255): 0-15 follow
+// the user's theme, so they cannot stand for the VGA colours.
+int nearest_256(const rgb &c)
+{
+    static const int levels[6] = {0, 95, 135, 175, 215, 255};
+    int best = 16;
+    long best_distance = -1;
+    for (int i = 16; i < 256; ++i) {
+        int r, g, b;
+        if (i < 232) {
+            r = levels[(i - 16) / 36], g = levels[(i - 16) / 6 % 6], b = levels[(i - 16) % 6];
+        } else {
+            r = g = b = 8 + (i - 232) * 10;
+        }
+        long d = (r - c.r) * (r - c.r) + (g - c.g) * (g - c.g) + (b - c.b) * (b - c.b);
+        if (best_distance < 0 || d < best_distance) {
+            best = i;
+            best_distance = d;
+        }
+    }
+    return best;
+}
+
+int foreground(uint8_t attribute) { return attribute & 0x0F; }
+// The blink bit shows as a bright background, as with blinking switched off.
+int background(uint8_t attribute) { return attribute >> 4; }
+
+char *put_number(char *out, int n)
+{
+    if (n >= 100)
+        *out++ = static_cast<char>('0' + n / 100);
+    if (n >= 10)
+        *out++ = static_cast<char>('0' + n / 10 % 10);
+    *out++ = static_cast<char>('0' + n % 10);
+    return out;
+}
+
+}  // namespace
+
+void screen_writer::set_colours(std::string &out, uint8_t attribute)
+{
+    int fg = foreground(attribute), bg = background(attribute);
+    int old_fg = colours_ < 0 ? -1 : foreground(static_cast<uint8_t>(colours_));
+    int old_bg = colours_ < 0 ? -1 : background(static_cast<uint8_t>(colours_));
+    if (fg == old_fg && bg == old_bg)
+        return;
+    char buffer[64], *p = buffer;
+    *p++ = '\x1b';
+    *p++ = '[';
+    auto colour = [&](int selector, int index) {
+        p = put_number(p, selector);
+        if (truecolor_) {
+            const rgb &c = vga_palette[index];
+            std::memcpy(p, ";2;", 3), p += 3;
+            p = put_number(p, c.r), *p++ = ';';
+            p = put_number(p, c.g), *p++ = ';';
+            p = put_number(p, c.b);
+        } else {
+            static const std::array<int, 16> cube = [] {
+                std::array<int, 16> m{};
+                for (int i = 0; i < 16; ++i)
+                    m[i] = nearest_256(vga_palette[i]);
+                return m;
+            }();
+            std::memcpy(p, ";5;", 3), p += 3;
+            p = put_number(p, cube[index]);
+        }
+    };
+    if (fg != old_fg)
+        colour(38, fg);
+    if (bg != old_bg) {
+        if (fg != old_fg)
+            *p++ = ';';
+        colour(48, bg);
+    }
+    *p++ = 'm';
+    out.append(buffer, static_cast<size_t>(p - buffer));
+    colours_ = attribute;
+}
+
+void screen_writer::move_to(std::string &out, int column, int row)
+{
+    if (column == at_column_ && row == at_row_)
+        return;
+    char buffer[16], *p = buffer;
+    *p++ = '\x1b';
+    *p++ = '[';
+    if (row != 0 || column != 0) {
+        p = put_number(p, row + 1);
+        if (column != 0) {
+            *p++ = ';';
+            p = put_number(p, column + 1);
+        }
+    }
+    *p++ = 'H';
+    out.append(buffer, static_cast<size_t>(p - buffer));
+    at_column_ = column;
+    at_row_ = row;
+}
+
+std::string screen_writer::update(const frame &next)
+{
+    std::string out;
+    if (!valid_) {
+        at_column_ = at_row_ = -1;
+        colours_ = -1;
+    }
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column) {
+            int i = (row * 80 + column) * 2;
+            if (valid_ && next.cells[i] == shown_.cells[i] && next.cells[i + 1] == shown_.cells[i + 1])
+                continue;
+            move_to(out, column, row);
+            set_colours(out, next.cells[i + 1]);
+            char glyph[4];
+            char *end = host::put_cp437_utf8(next.cells[i], glyph);
+            out.append(glyph, static_cast<size_t>(end - glyph));
+            // Autowrap is off: at the last column the cursor stays put.
+            at_column_ = column < 79 ? column + 1 : -1;
+        }
+    bool cursor_changed = !valid_ || next.cursor_visible != shown_.cursor_visible ||
+                          next.cursor_block != shown_.cursor_block;
+    if (next.cursor_visible) {
+        move_to(out, next.cursor_column, next.cursor_row);
+        if (cursor_changed)
+            out += next.cursor_block ? "\x1b[1 q\x1b[?25h" : "\x1b[3 q\x1b[?25h";
+    } else if (cursor_changed) {
+        out += "\x1b[?25l";
+    }
+    shown_ = next;
+    valid_ = true;
+    return out;
+}
+
+frame current_frame()
+{
+    frame f;
+    std::memcpy(f.cells, text::cells(), sizeof f.cells);
+    const text::cursor_state &c = text::cursor();
+    f.cursor_column = c.column;
+    f.cursor_row = c.row;
+    f.cursor_visible = !c.hidden();
+    f.cursor_block = c.end - c.start >= 4;
+    int column, row;
+    if (mouse_driver::cursor_shown(column, row) && column < 80 && row < 25)
+        f.cells[(row * 80 + column) * 2 + 1] ^= 0x77;
+    return f;
+}
+
+namespace {
+
+bool truecolor()
+{
+    const char *colorterm = std::getenv("COLORTERM");
+    return colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit"));
+}
+
+screen_writer &writer()
+{
+    static screen_writer w(truecolor());
+    return w;
+}
+
+bool notice_shown = false;
+
+}  // namespace
+
+void show(bool force)
+{
+    terminal::size size = terminal::window_size();
+    if (size.columns < 80 || size.rows < 25) {
+        if (!notice_shown || force) {
+            char notice[160];
+            int n = std::snprintf(notice, sizeof notice,
+                                  "\x1b[0m\x1b[2J\x1b[HThis program needs a terminal of 80 x 25 characters or more "
+                                  "(this one has %d x %d).",
+                                  size.columns, size.rows);
+            terminal::write_out(notice, static_cast<size_t>(n));
+            notice_shown = true;
+            writer().invalidate();
+        }
+        return;
+    }
+    if (notice_shown || force) {
+        terminal::write_out("\x1b[0m\x1b[2J", 8);
+        notice_shown = false;
+        writer().invalidate();
+    }
+    std::string bytes = writer().update(current_frame());
+    if (!bytes.empty())
+        terminal::write_out(bytes.data(), bytes.size());
+}
+
+void forget()
+{
+    writer().invalidate();
+    terminal::write_out("\x1b[0m\x1b[2J", 8);
+}
+
+std::string final_lines()
+{
+    const uint8_t *cells = text::cells();
+    int last = text::cursor().row;
+    std::string text;
+    for (int row = 0; row <= last; ++row) {
+        std::string line;
+        for (int column = 0; column < 80; ++column) {
+            char glyph[4];
+            char *end = host::put_cp437_utf8(cells[(row * 80 + column) * 2], glyph);
+            line.append(glyph, static_cast<size_t>(end - glyph));
+        }
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += line + "\n";
+    }
+    // Blank lines at the top say nothing.
+    size_t first = text.find_first_not_of('\n');
+    return first == std::string::npos ? "" : text.substr(first);
+}
+
+}  // namespace pc::text_view

@@ -1,0 +1,81 @@
+#include "pc/interrupts.h"
+
+#include "pc/bios_keyboard.h"
+#include "pc/host/host.h"
+#include "pc/keyboard_controller.h"
+#include "pc/mouse_driver.h"
+#include "pc/video_bios.h"
+
+namespace pc {
+namespace {
+
+interrupt_routine vectors[256] = {};
+
+// INT 33h's vector while a driver is loaded; the driver itself is reached through int86.
+void mouse_driver_entry() {}
+
+void load_mouse_driver(bool loaded)
+{
+    mouse_driver::load(loaded);
+    vectors[0x33] = loaded ? mouse_driver_entry : nullptr;
+}
+
+void power_on()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    vectors[9] = bios_keyboard::int9;
+    load_mouse_driver(host::has_mouse());
+}
+
+}  // namespace
+
+interrupt_routine getvect(int number)
+{
+    power_on();
+    return vectors[number & 0xFF];
+}
+
+void setvect(int number, interrupt_routine routine)
+{
+    power_on();
+    vectors[number & 0xFF] = routine;
+}
+
+void int86(int number, regs &r)
+{
+    power_on();
+    switch (number) {
+    case 0x10:
+        int10(r);
+        break;
+    case 0x33:
+        host::present();
+        service_interrupts();
+        if (vectors[0x33])
+            mouse_driver::int33(r);
+        break;
+    default:
+        break;
+    }
+}
+
+void service_interrupts()
+{
+    power_on();
+    host::poll_input();
+    keyboard_controller::deliver();
+    mouse_driver::deliver_events();
+}
+
+namespace test {
+void set_mouse_present(bool present)
+{
+    power_on();
+    load_mouse_driver(present);
+}
+}  // namespace test
+
+}  // namespace pc

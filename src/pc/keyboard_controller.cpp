@@ -1,0 +1,67 @@
+#include "pc/keyboard_controller.h"
+
+#include "pc/bios_keyboard.h"
+#include "pc/interrupts.h"
+
+#include <deque>
+
+namespace pc::keyboard_controller {
+namespace {
+
+constexpr uint8_t prefix = 0xE0;
+constexpr uint8_t left_shift = 0x2A;
+constexpr uint8_t release = 0x80;
+
+struct byte_in_transit {
+    uint8_t value;
+    bool has_entry;  // a make code that the BIOS turns into this entry
+    uint16_t entry;
+};
+
+std::deque<byte_in_transit> waiting;
+byte_in_transit latched{0, false, 0};
+
+void queue(uint8_t value) { waiting.push_back({value, false, 0}); }
+
+}  // namespace
+
+void press(const key &k)
+{
+    uint16_t entry = static_cast<uint16_t>(k.code << 8 | k.ascii);
+    if (k.make == 0) {
+        // No key gives it (a character typed through the terminal's own means):
+        // it reaches the BIOS buffer without a scan code, as Alt and the keypad did.
+        bios_keyboard::store(entry);
+        return;
+    }
+    if (k.shift)
+        queue(left_shift);
+    if (k.grey)
+        queue(prefix);
+    waiting.push_back({k.make, true, entry});
+    if (k.grey)
+        queue(prefix);
+    queue(static_cast<uint8_t>(k.make | release));
+    if (k.shift)
+        queue(static_cast<uint8_t>(left_shift | release));
+}
+
+void deliver()
+{
+    while (!waiting.empty()) {
+        latched = waiting.front();
+        waiting.pop_front();
+        if (interrupt_routine routine = getvect(9))
+            routine();
+    }
+}
+
+uint8_t data_port() { return latched.value; }
+
+bool entry_for_current_byte(uint16_t &entry)
+{
+    entry = latched.entry;
+    return latched.has_entry;
+}
+
+}  // namespace pc::keyboard_controller

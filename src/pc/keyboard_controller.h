@@ -1,0 +1,32 @@
+// The keyboard and its controller: each key press from the host becomes set-1
+// scan codes (Shift around it when needed, E0h before grey keys, a release after
+// the press, since a terminal reports none) that reach port 60h one at a time,
+// each with a keyboard interrupt (INT 9).
+//
+// The BIOS's own INT 9 routine turns a key's make code into a keyboard-buffer
+// entry. The character comes with the key from the host (which knows what was
+// typed) instead of from a translation table of shift states.
+#pragma once
+#include <cstdint>
+
+namespace pc::keyboard_controller {
+
+struct key {
+    uint8_t ascii;   // the BIOS entry: character, or 0 for an extended key
+    uint8_t code;    // the BIOS entry's high byte
+    uint8_t make;    // set-1 make code; 0 for a character no key of the layout gives
+    bool grey;       // announced with E0h
+    bool shift;      // Shift held around it
+};
+
+void press(const key &k);
+
+// Delivers the waiting bytes through INT 9; each stays at port 60h while its
+// interrupt routine runs.
+void deliver();
+
+uint8_t data_port();  // what port 60h reads
+// The BIOS entry that belongs with the byte at port 60h, if it is a make code.
+bool entry_for_current_byte(uint16_t &entry);
+
+}  // namespace pc::keyboard_controller

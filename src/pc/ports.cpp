@@ -1,0 +1,28 @@
+#include "pc/ports.h"
+
+#include "pc/keyboard_controller.h"
+
+namespace pc {
+namespace {
+unsigned eoi_count = 0;
+}
+
+uint8_t inportb(uint16_t port)
+{
+    switch (port) {
+    case 0x60: return keyboard_controller::data_port();
+    default: return 0xFF;  // nothing answers
+    }
+}
+
+void outportb(uint16_t port, uint8_t value)
+{
+    if (port == 0x20 && value == 0x20)
+        ++eoi_count;
+}
+
+namespace test {
+unsigned end_of_interrupts() { return eoi_count; }
+}
+
+}  // namespace pc

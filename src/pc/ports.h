@@ -1,0 +1,16 @@
+// I/O ports of the PC that the system reads and writes: the keyboard
+// controller's data port 60h and the interrupt controller's command port 20h.
+#pragma once
+#include <cstdint>
+
+namespace pc {
+
+uint8_t inportb(uint16_t port);
+void outportb(uint16_t port, uint8_t value);
+
+namespace test {
+// End-of-interrupt commands (20h written to port 20h) so far.
+unsigned end_of_interrupts();
+}
+
+}  // namespace pc
