@@ -18,10 +18,14 @@ struct byte_in_transit {
     uint16_t entry;
 };
 
-std::deque<byte_in_transit> waiting;
+std::deque<byte_in_transit> &waiting()
+{
+    static std::deque<byte_in_transit> bytes;
+    return bytes;
+}
 byte_in_transit latched{0, false, 0};
 
-void queue(uint8_t value) { waiting.push_back({value, false, 0}); }
+void queue(uint8_t value) { waiting().push_back({value, false, 0}); }
 
 }  // namespace
 
@@ -38,7 +42,7 @@ void press(const key &k)
         queue(left_shift);
     if (k.grey)
         queue(prefix);
-    waiting.push_back({k.make, true, entry});
+    waiting().push_back({k.make, true, entry});
     if (k.grey)
         queue(prefix);
     queue(static_cast<uint8_t>(k.make | release));
@@ -48,9 +52,9 @@ void press(const key &k)
 
 void deliver()
 {
-    while (!waiting.empty()) {
-        latched = waiting.front();
-        waiting.pop_front();
+    while (!waiting().empty()) {
+        latched = waiting().front();
+        waiting().pop_front();
         if (interrupt_routine routine = getvect(9))
             routine();
     }

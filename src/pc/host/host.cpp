@@ -42,7 +42,11 @@ choice chosen()
 
 // The text screen has taken over the terminal.
 bool text_screen_shown = false;
-input_decoder decoder;
+input_decoder &decoder()
+{
+    static input_decoder d;
+    return d;
+}
 std::chrono::steady_clock::time_point last_input;
 FILE *real_stdout = nullptr;
 
@@ -76,13 +80,13 @@ bool read_input(int wait_ms)
             open = false;
             break;
         }
-        decoder.feed(bytes, static_cast<size_t>(n), events);
+        decoder().feed(bytes, static_cast<size_t>(n), events);
         last_input = std::chrono::steady_clock::now();
         timeout = 0;
     }
-    if (decoder.pending() && (!open || std::chrono::steady_clock::now() - last_input >=
+    if (decoder().pending() && (!open || std::chrono::steady_clock::now() - last_input >=
                                            std::chrono::milliseconds(input_decoder::escape_timeout_ms)))
-        decoder.time_out(events);
+        decoder().time_out(events);
     dispatch(events);
     return open;
 }
@@ -190,7 +194,7 @@ void wait_for_keys()
 {
     if (chosen().raw_keys)
         terminal::raw_input(text_screen_shown);
-    if (!read_input(key_wait_ms) && !decoder.pending())
+    if (!read_input(key_wait_ms) && !decoder().pending())
         keyboard_controller::press({0x1A, 0x2C, 0, false, false});
     keyboard_controller::deliver();
 }
@@ -209,8 +213,8 @@ void force_headless_host() { host::headless_forced = true; }
 void terminal_input(const char *bytes)
 {
     std::vector<host::input_event> events;
-    host::decoder.feed(bytes, std::strlen(bytes), events);
-    host::decoder.time_out(events);
+    host::decoder().feed(bytes, std::strlen(bytes), events);
+    host::decoder().time_out(events);
     host::dispatch(events);
 }
 }  // namespace pc::test
