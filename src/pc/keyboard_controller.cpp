@@ -69,3 +69,11 @@ bool entry_for_current_byte(uint16_t &entry)
 }
 
 }  // namespace pc::keyboard_controller
+
+namespace pc::test {
+void keyboard_bytes(const uint8_t *bytes, int count)
+{
+    for (int i = 0; i < count; ++i)
+        keyboard_controller::queue(bytes[i]);
+}
+}  // namespace pc::test

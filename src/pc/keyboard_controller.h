@@ -30,3 +30,8 @@ uint8_t data_port();  // what port 60h reads
 bool entry_for_current_byte(uint16_t &entry);
 
 }  // namespace pc::keyboard_controller
+
+namespace pc::test {
+// Raw scan-code bytes, as a keyboard held down or released would send them.
+void keyboard_bytes(const uint8_t *bytes, int count);
+}

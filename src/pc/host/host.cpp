@@ -175,6 +175,8 @@ void poll_input()
 
 bool key_waiting()
 {
+    if (headless_forced)
+        return false;  // the tests script every key
     if (text_screen_shown) {
         read_input(key_wait_ms);
         keyboard_controller::deliver();
@@ -192,6 +194,10 @@ bool key_waiting()
 
 void wait_for_keys()
 {
+    if (headless_forced) {
+        keyboard_controller::press({0x1A, 0x2C, 0, false, false});  // the script has ended
+        return;
+    }
     if (chosen().raw_keys)
         terminal::raw_input(text_screen_shown);
     if (!read_input(key_wait_ms) && !decoder().pending())

@@ -1,0 +1,129 @@
+#include "pc/host/input_decoder.h"
+
+#include <gtest/gtest.h>
+#include <random>
+
+using pc::host::input_decoder;
+using pc::host::input_event;
+using pc::host::key_press;
+using pc::host::mouse_report;
+
+namespace {
+
+input_event key(uint8_t ascii, uint8_t code, uint8_t make, bool grey = false, bool shift = false)
+{
+    input_event e;
+    e.k = key_press{ascii, code, make, grey, shift};
+    return e;
+}
+input_event grey(uint8_t code, uint8_t make, bool shift = false) { return key(0, code, make, true, shift); }
+input_event mouse(mouse_report::action_type action, uint8_t button, int column, int row)
+{
+    input_event e;
+    e.type = input_event::mouse;
+    e.m = mouse_report{action, button, column, row};
+    return e;
+}
+
+// Feeds the chunks one after another, then lets the time-out pass.
+std::vector<input_event> decode(std::initializer_list<std::string> chunks, bool time_out = true)
+{
+    input_decoder d;
+    std::vector<input_event> out;
+    for (const std::string &c : chunks)
+        d.feed(c.data(), c.size(), out);
+    if (time_out)
+        d.time_out(out);
+    return out;
+}
+
+TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
+{
+    struct {
+        const char *name;
+        std::initializer_list<std::string> chunks;
+        std::vector<input_event> events;
+    } cases[] = {
+        {"letter", {"a"}, {key('a', 30, 30)}},
+        {"capital needs Shift", {"A"}, {key('A', 30, 30, false, true)}},
+        {"digit and symbol", {"1!"}, {key('1', 2, 2), key('!', 2, 2, false, true)}},
+        {"space", {" "}, {key(' ', 57, 57)}},
+        {"Enter", {"\r"}, {key(13, 28, 28)}},
+        {"Tab", {"\t"}, {key(9, 15, 15)}},
+        {"Backspace as DEL", {"\x7f"}, {key(8, 14, 14)}},
+        {"Backspace as Ctrl-H", {"\x08"}, {key(8, 14, 14)}},
+        {"Ctrl-A", {"\x01"}, {key(1, 30, 30)}},
+        {"lone Escape after the time-out", {"\x1b"}, {key(27, 1, 1)}},
+        {"two Escapes", {"\x1b\x1b"}, {key(27, 1, 1), key(27, 1, 1)}},
+        {"Up", {"\x1b[A"}, {grey(72, 72)}},
+        {"Down, SS3 form", {"\x1bOB"}, {grey(80, 80)}},
+        {"Right, Left", {"\x1b[C\x1b[D"}, {grey(77, 77), grey(75, 75)}},
+        {"Home, End", {"\x1b[H\x1b[F"}, {grey(71, 71), grey(79, 79)}},
+        {"Home, End as tilde keys", {"\x1b[1~\x1b[4~\x1b[7~\x1b[8~"}, {grey(71, 71), grey(79, 79), grey(71, 71), grey(79, 79)}},
+        {"Insert, Delete", {"\x1b[2~\x1b[3~"}, {grey(82, 82), grey(83, 83)}},
+        {"Page Up, Page Down", {"\x1b[5~\x1b[6~"}, {grey(73, 73), grey(81, 81)}},
+        {"Ctrl+Left, Ctrl+Right", {"\x1b[1;5D\x1b[1;5C"}, {grey(115, 75), grey(116, 77)}},
+        {"Shift+Up keeps the code", {"\x1b[1;2A"}, {grey(72, 72, true)}},
+        {"Alt+Page Down", {"\x1b[6;3~"}, {grey(161, 81)}},
+        {"F1 to F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {key(0, 59, 59), key(0, 60, 60), key(0, 61, 61), key(0, 62, 62)}},
+        {"F5, F10, F11, F12", {"\x1b[15~\x1b[21~\x1b[23~\x1b[24~"}, {key(0, 63, 63), key(0, 68, 68), key(0, 133, 87), key(0, 134, 88)}},
+        {"Shift+F1, Ctrl+F2", {"\x1b[1;2P\x1b[1;5Q"}, {key(0, 84, 59, false, true), key(0, 95, 60)}},
+        {"Shift+Tab", {"\x1b[Z"}, {key(0, 15, 15, false, true)}},
+        {"Alt+x, Alt+1", {"\x1bx\x1b" "1"}, {key(0, 45, 45), key(0, 120, 2)}},
+        {"UTF-8 into code page 437", {"\xc3\xa9\xe2\x96\x91"}, {key(0x82, 0, 0), key(0xB0, 0, 0)}},
+        {"UTF-8 with no place in code page 437", {"\xe2\x82\xac" "b"}, {key('b', 48, 48)}},
+        {"sequence split over reads", {"\x1b", "[", "1;5", "A"}, {grey(141, 72)}},
+        {"UTF-8 split over reads", {"\xc3", "\xa9"}, {key(0x82, 0, 0)}},
+        {"unknown sequence dropped", {"\x1b[I\x1b[99~z"}, {key('z', 44, 44)}},
+        {"malformed sequence dropped at the stray byte", {"\x1b[12\x01q"}, {key(1, 30, 30), key('q', 16, 16)}},
+        {"cut-short sequence after the time-out", {"\x1b["}, {key(27, 1, 1), key('[', 26, 26)}},
+        {"mouse press and release", {"\x1b[<0;10;5M\x1b[<0;12;6m"},
+         {mouse(mouse_report::press, 0, 10, 5), mouse(mouse_report::release, 0, 12, 6)}},
+        {"right and middle buttons", {"\x1b[<2;1;1M\x1b[<1;80;25M"},
+         {mouse(mouse_report::press, 1, 1, 1), mouse(mouse_report::press, 2, 80, 25)}},
+        {"motion, with and without a button", {"\x1b[<35;30;8M\x1b[<32;31;8M"},
+         {mouse(mouse_report::motion, 0, 30, 8), mouse(mouse_report::motion, 0, 31, 8)}},
+        {"wheel ignored", {"\x1b[<64;5;5M"}, {}},
+        {"mouse report split", {"\x1b[<0;1", "0;5M"}, {mouse(mouse_report::press, 0, 10, 5)}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(decode(c.chunks), c.events) << c.name;
+}
+
+TEST(InputDecoder, EscapeWaitsForTheTimeOut)
+{
+    input_decoder d;
+    std::vector<input_event> out;
+    d.feed("\x1b", 1, out);
+    EXPECT_TRUE(out.empty());
+    EXPECT_TRUE(d.pending());
+    d.feed("[B", 2, out);  // it was the start of a sequence after all
+    EXPECT_EQ(out, std::vector<input_event>{grey(80, 80)});
+    EXPECT_FALSE(d.pending());
+}
+
+TEST(InputDecoder, RandomBytesNeverBreakIt)
+{
+    std::mt19937 random(2026);
+    for (int round = 0; round < 2000; ++round) {
+        input_decoder d;
+        std::vector<input_event> out;
+        std::string bytes(static_cast<size_t>(random() % 64), '\0');
+        for (char &b : bytes)
+            b = static_cast<char>(random() % 4 ? random() % 256 : "\x1b[<;0123456789~MmAO"[random() % 19]);
+        for (size_t at = 0; at < bytes.size();) {
+            size_t n = std::min<size_t>(bytes.size() - at, 1 + random() % 8);
+            d.feed(bytes.data() + at, n, out);
+            at += n;
+        }
+        d.time_out(out);
+        EXPECT_FALSE(d.pending());
+        for (const input_event &e : out)
+            if (e.type == input_event::mouse) {
+                EXPECT_GE(e.m.column, 1);
+                EXPECT_GE(e.m.row, 1);
+            }
+    }
+}
+
+}  // namespace
