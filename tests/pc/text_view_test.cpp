@@ -1,0 +1,175 @@
+#include "pc/host/text_view.h"
+
+#include "pc/host/cp437.h"
+
+#include <gtest/gtest.h>
+#include <regex>
+#include <vterm.h>
+
+using pc::text_view::frame;
+using pc::text_view::screen_writer;
+
+namespace {
+
+constexpr uint8_t vga[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+                                {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+                                {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+                                {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+
+// A terminal that the writer's bytes go to, read back cell by cell.
+class virtual_terminal {
+public:
+    virtual_terminal() : vt_(vterm_new(25, 80))
+    {
+        vterm_set_utf8(vt_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_reset(screen_, 1);
+        state_ = vterm_obtain_state(vt_);
+    }
+    ~virtual_terminal() { vterm_free(vt_); }
+    void write(const std::string &bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    VTermScreenCell cell(int row, int column) const
+    {
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row, column}, &c);
+        vterm_screen_convert_color_to_rgb(screen_, &c.fg);
+        vterm_screen_convert_color_to_rgb(screen_, &c.bg);
+        return c;
+    }
+    VTermPos cursor() const
+    {
+        VTermPos p;
+        vterm_state_get_cursorpos(state_, &p);
+        return p;
+    }
+
+private:
+    VTerm *vt_;
+    VTermScreen *screen_;
+    VTermState *state_;
+};
+
+frame windowed_screen()
+{
+    frame f{};
+    for (int i = 0; i < 2000; ++i) {
+        f.cells[i * 2] = static_cast<uint8_t>(0xB0);
+        f.cells[i * 2 + 1] = 0x17;
+    }
+    // A window with a double frame, a title and a button.
+    for (int row = 5; row < 15; ++row)
+        for (int column = 10; column < 60; ++column) {
+            bool edge = row == 5 || row == 14 || column == 10 || column == 59;
+            uint8_t c = !edge ? ' ' : row == 5 || row == 14 ? 0xCD : 0xBA;
+            f.cells[(row * 80 + column) * 2] = c;
+            f.cells[(row * 80 + column) * 2 + 1] = edge ? 0x1F : 0x70;
+        }
+    const char *title = " Zorvanis RAW ";
+    for (int i = 0; title[i]; ++i)
+        f.cells[(5 * 80 + 28 + i) * 2] = static_cast<uint8_t>(title[i]);
+    for (int i = 0; i < 8; ++i)
+        f.cells[(10 * 80 + 20 + i) * 2 + 1] = 0x2F;
+    return f;
+}
+
+void expect_shown(const virtual_terminal &term, const frame &f)
+{
+    for (int row = 0; row < 25; ++row)
+        for (int column = 0; column < 80; ++column) {
+            VTermScreenCell c = term.cell(row, column);
+            uint8_t ch = f.cells[(row * 80 + column) * 2], attribute = f.cells[(row * 80 + column) * 2 + 1];
+            ASSERT_EQ(c.chars[0], static_cast<uint32_t>(pc::host::cp437_glyphs[ch])) << row << "," << column;
+            const uint8_t *fg = vga[attribute & 15], *bg = vga[attribute >> 4];
+            ASSERT_EQ(c.fg.rgb.red, fg[0]) << row << "," << column;
+            ASSERT_EQ(c.fg.rgb.green, fg[1]) << row << "," << column;
+            ASSERT_EQ(c.fg.rgb.blue, fg[2]) << row << "," << column;
+            ASSERT_EQ(c.bg.rgb.red, bg[0]) << row << "," << column;
+            ASSERT_EQ(c.bg.rgb.green, bg[1]) << row << "," << column;
+            ASSERT_EQ(c.bg.rgb.blue, bg[2]) << row << "," << column;
+        }
+}
+
+TEST(TextView, FramesAppearExactlyInTheTerminal)
+{
+    virtual_terminal term;
+    screen_writer writer(true);
+    frame f = windowed_screen();
+    term.write(writer.update(f));
+    expect_shown(term, f);
+
+    // Every character and every colour pair, blink bit included (a bright background).
+    for (int i = 0; i < 2000; ++i) {
+        f.cells[i * 2] = static_cast<uint8_t>(i);
+        f.cells[i * 2 + 1] = static_cast<uint8_t>(i * 7);
+    }
+    term.write(writer.update(f));
+    expect_shown(term, f);
+    EXPECT_EQ(term.cell(0, 1).chars[0], 0x263Au);  // 01h: the smiling face, not a control code
+    EXPECT_EQ(term.cell(1, 0x7F - 80).chars[0], 0x2302u);
+}
+
+TEST(TextView, OnlyChangesAreSent)
+{
+    screen_writer writer(true);
+    frame f = windowed_screen();
+    std::string full = writer.update(f);
+    EXPECT_LT(full.size(), 12000u);
+    EXPECT_EQ(writer.update(f), "");  // nothing changed, nothing sent
+
+    virtual_terminal term;
+    term.write(full);
+    // A character typed into a field costs a move and the glyph; new colours add
+    // their sequence, at most two true colours.
+    struct {
+        int column, row;
+        uint8_t c, attribute;
+        size_t most;
+    } changes[] = {{30, 10, 'x', 0x70, 40}, {31, 10, 0xDB, 0x70, 12}, {0, 0, 'y', 0x4E, 40},
+                   {79, 24, 'z', 0x1F, 45}, {78, 24, 'w', 0x1F, 12}};
+    for (const auto &c : changes) {
+        f.cells[(c.row * 80 + c.column) * 2] = c.c;
+        f.cells[(c.row * 80 + c.column) * 2 + 1] = c.attribute;
+        std::string bytes = writer.update(f);
+        EXPECT_LE(bytes.size(), c.most) << c.column << "," << c.row;
+        term.write(bytes);
+        expect_shown(term, f);
+    }
+    writer.invalidate();
+    EXPECT_GT(writer.update(f).size(), 4000u);  // after invalidate, everything again
+}
+
+TEST(TextView, HardwareCursorBecomesTheTerminalCursor)
+{
+    virtual_terminal term;
+    screen_writer writer(true);
+    frame f = windowed_screen();
+    f.cursor_visible = true;
+    f.cursor_column = 12;
+    f.cursor_row = 7;
+    std::string bytes = writer.update(f);
+    term.write(bytes);
+    EXPECT_EQ(term.cursor().row, 7);
+    EXPECT_EQ(term.cursor().col, 12);
+    EXPECT_NE(bytes.find("\x1b[3 q\x1b[?25h"), std::string::npos);  // underline
+    f.cursor_block = true;
+    EXPECT_NE(writer.update(f).find("\x1b[1 q"), std::string::npos);
+    f.cursor_visible = false;
+    EXPECT_EQ(writer.update(f), "\x1b[?25l");
+}
+
+TEST(TextView, Without256ColoursTheThemedSixteenAreAvoided)
+{
+    screen_writer writer(false);
+    frame f{};
+    for (int i = 0; i < 256; ++i)
+        f.cells[i * 2 + 1] = static_cast<uint8_t>(i);
+    std::string bytes = writer.update(f);
+    std::regex colour("[34]8;5;(\\d+)");
+    int seen = 0;
+    for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), colour); it != std::sregex_iterator(); ++it, ++seen)
+        EXPECT_GE(std::stoi((*it)[1]), 16);
+    EXPECT_GT(seen, 16);
+    EXPECT_EQ(bytes.find(";2;"), std::string::npos);
+}
+
+}  // namespace
