@@ -53,6 +53,7 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"Backspace as DEL", {"\x7f"}, {key(8, 14, 14)}},
         {"Backspace as Ctrl-H", {"\x08"}, {key(8, 14, 14)}},
         {"Ctrl-A", {"\x01"}, {key(1, 30, 30)}},
+        {"Ctrl-backslash, Ctrl-underscore", {"\x1c\x1f"}, {key(0x1C, 43, 43), key(0x1F, 12, 12)}},
         {"lone Escape after the time-out", {"\x1b"}, {key(27, 1, 1)}},
         {"two Escapes", {"\x1b\x1b"}, {key(27, 1, 1), key(27, 1, 1)}},
         {"Up", {"\x1b[A"}, {grey(72, 72)}},

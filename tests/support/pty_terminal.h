@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -17,6 +18,7 @@ namespace testing_support {
 
 struct cell {
     std::string text;  // UTF-8
+    uint8_t fg_red, fg_green, fg_blue;
     // The background as seen: reverse video swaps in the foreground.
     bool default_background;
     uint8_t bg_red, bg_green, bg_blue;
@@ -96,6 +98,15 @@ public:
     bool killed_by(int signal_number) const { return WIFSIGNALED(status_) && WTERMSIG(status_) == signal_number; }
 
     void send(const std::string &keys) { (void)::write(master_, keys.data(), keys.size()); }
+    // The window changes size: the program hears of it as from a real terminal.
+    void resize(int rows, int columns)
+    {
+        rows_ = rows;
+        columns_ = columns;
+        vterm_set_size(vt_, rows, columns);
+        winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+        ::ioctl(master_, TIOCSWINSZ, &size);
+    }
     void signal(int signal_number) { ::kill(pid_, signal_number); }
 
     cell at(int row, int column) const
@@ -105,6 +116,9 @@ public:
         cell out{};
         for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
             append_utf8(out.text, c.chars[i]);
+        VTermColor fg = c.attrs.reverse ? c.bg : c.fg;
+        vterm_screen_convert_color_to_rgb(screen_, &fg);
+        out.fg_red = fg.rgb.red, out.fg_green = fg.rgb.green, out.fg_blue = fg.rgb.blue;
         VTermColor bg = c.attrs.reverse ? c.fg : c.bg;
         out.default_background = c.attrs.reverse ? VTERM_COLOR_IS_DEFAULT_FG(&bg) : VTERM_COLOR_IS_DEFAULT_BG(&bg);
         vterm_screen_convert_color_to_rgb(screen_, &bg);

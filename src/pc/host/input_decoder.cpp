@@ -162,8 +162,8 @@ key_press key_for_character(uint8_t c)
         k.make = 3;
         k.code = 3;
         return k;
-    } else if (c < 0x20) {  // Ctrl and a letter
-        k.make = letter_make(static_cast<char>('a' + c - 1));
+    } else if (c < 0x20) {  // Ctrl and the key of character c + 40h (a letter, \ ] ^ _)
+        k.make = ascii_keys[c + 0x40 - 0x20] & 0x7F;
     }
     k.code = k.make;
     return k;

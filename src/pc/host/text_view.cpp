@@ -197,8 +197,7 @@ void show(bool force)
         if (!notice_shown || force) {
             char notice[160];
             int n = std::snprintf(notice, sizeof notice,
-                                  "\x1b[0m\x1b[2J\x1b[HThis program needs a terminal of 80 x 25 characters or more "
-                                  "(this one has %d x %d).",
+                                  "\x1b[0m\x1b[2J\x1b[HThis needs a terminal of 80 x 25 or more; this one is %d x %d.",
                                   size.columns, size.rows);
             terminal::write_out(notice, static_cast<size_t>(n));
             notice_shown = true;
