@@ -1,6 +1,8 @@
 // A program run in a pseudo-terminal whose output feeds libvterm, so a test can
 // read the screen back cell by cell, as a person would see it.
 #pragma once
+#include "support/exec_program.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -49,21 +51,12 @@ public:
     pty_terminal(const pty_terminal &) = delete;
     pty_terminal &operator=(const pty_terminal &) = delete;
 
-    void start(const std::string &program, const std::vector<std::string> &args,
-               const std::vector<std::pair<std::string, std::string>> &env)
+    void start(const std::string &program, const std::vector<std::string> &args, const environment &env)
     {
         winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(columns_), 0, 0};
         pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0) {
-            for (const auto &[name, value] : env)
-                ::setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char *> argv{const_cast<char *>(program.c_str())};
-            for (const auto &a : args)
-                argv.push_back(const_cast<char *>(a.c_str()));
-            argv.push_back(nullptr);
-            ::execv(program.c_str(), argv.data());
-            ::_exit(127);
-        }
+        if (pid_ == 0)
+            exec_program(program, args, env);
     }
 
     // Reads output until the condition holds or the time runs out.

@@ -1,6 +1,8 @@
 // Runs a program as a user would: in a directory, with arguments, and collects
 // its exit status and standard output.
 #pragma once
+#include "support/exec_program.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -19,7 +21,7 @@ struct process_result {
 };
 
 struct process_options {
-    std::vector<std::pair<std::string, std::string>> env;  // added to the environment
+    environment env;  // added to the environment
     std::optional<rlim_t> file_size_limit;                 // bytes; SIGXFSZ is then ignored
 };
 
@@ -36,19 +38,12 @@ inline process_result run_process(const std::string &program, const std::vector<
         ::close(pipe_fds[1]);
         int null_fd = ::open("/dev/null", O_RDONLY);
         ::dup2(null_fd, 0);
-        for (const auto &[name, value] : options.env)
-            ::setenv(name.c_str(), value.c_str(), 1);
         if (options.file_size_limit) {
             std::signal(SIGXFSZ, SIG_IGN);
             rlimit limit{*options.file_size_limit, *options.file_size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
-        std::vector<char *> argv{const_cast<char *>(program.c_str())};
-        for (const auto &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        ::_exit(127);
+        exec_program(program, args, options.env);
     }
     ::close(pipe_fds[1]);
     process_result result;

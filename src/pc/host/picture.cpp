@@ -74,12 +74,6 @@ uint8_t widen(uint32_t value, uint8_t bits)
     return static_cast<uint8_t>(v | v >> bits);
 }
 
-bool truecolor()
-{
-    const char *colorterm = std::getenv("COLORTERM");
-    return colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit"));
-}
-
 ChafaTermInfo *term_info()
 {
     static ChafaTermInfo *info = chafa().chafa_term_db_detect(chafa().chafa_term_db_get_default(), environ);
@@ -108,7 +102,7 @@ GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPix
     chafa().chafa_canvas_config_set_geometry(config, columns, rows);
     chafa().chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
     chafa().chafa_canvas_config_set_pixel_mode(config, pixel_mode);
-    chafa().chafa_canvas_config_set_canvas_mode(config, truecolor() || pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS
+    chafa().chafa_canvas_config_set_canvas_mode(config, terminal::truecolor() || pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS
                                                     ? CHAFA_CANVAS_MODE_TRUECOLOR
                                                     : CHAFA_CANVAS_MODE_INDEXED_240);
     ChafaSymbolMap *symbols = chafa().chafa_symbol_map_new();

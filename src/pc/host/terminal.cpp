@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -182,5 +183,11 @@ bool take_resized()
 }
 
 void write_out(const char *data, size_t size) { write_raw(data, size); }
+
+bool truecolor()
+{
+    const char *colorterm = std::getenv("COLORTERM");
+    return colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit"));
+}
 
 }  // namespace pc::terminal

@@ -33,4 +33,7 @@ bool take_resized();  // true once after each change of the window's size
 
 void write_out(const char *data, size_t size);
 
+// Whether the terminal says it shows 24-bit colour (COLORTERM).
+bool truecolor();
+
 }  // namespace pc::terminal

@@ -174,15 +174,9 @@ frame current_frame()
 
 namespace {
 
-bool truecolor()
-{
-    const char *colorterm = std::getenv("COLORTERM");
-    return colorterm && (!std::strcmp(colorterm, "truecolor") || !std::strcmp(colorterm, "24bit"));
-}
-
 screen_writer &writer()
 {
-    static screen_writer w(truecolor());
+    static screen_writer w(terminal::truecolor());
     return w;
 }
 
