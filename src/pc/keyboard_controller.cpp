@@ -50,6 +50,27 @@ void press(const key &k)
         queue(static_cast<uint8_t>(left_shift | release));
 }
 
+void key_down(const key &k)
+{
+    if (k.make == 0) {
+        if (k.stores)
+            bios_keyboard::store(static_cast<uint16_t>(k.code << 8 | k.ascii));
+        return;
+    }
+    if (k.grey)
+        queue(prefix);
+    waiting().push_back({k.make, k.stores, static_cast<uint16_t>(k.code << 8 | k.ascii)});
+}
+
+void key_up(const key &k)
+{
+    if (k.make == 0)
+        return;
+    if (k.grey)
+        queue(prefix);
+    queue(static_cast<uint8_t>(k.make | release));
+}
+
 void deliver()
 {
     while (!waiting().empty()) {

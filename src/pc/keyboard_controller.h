@@ -16,10 +16,16 @@ struct key {
     uint8_t code;    // the BIOS entry's high byte
     uint8_t make;    // set-1 make code; 0 for a character no key of the layout gives
     bool grey;       // announced with E0h
-    bool shift;      // Shift held around it
+    bool shift;      // Shift held around it (a tap only)
+    bool stores = true;  // its make code makes a BIOS entry
 };
 
+// A press and its release at once, for terminals that report no releases.
 void press(const key &k);
+// The two edges apart, from a terminal that reports releases; a held key
+// repeats with further key_down calls, as the keyboard's typematic did.
+void key_down(const key &k);
+void key_up(const key &k);
 
 // Delivers the waiting bytes through INT 9; each stays at port 60h while its
 // interrupt routine runs.

@@ -86,6 +86,21 @@ TEST_F(TerminalIo, ScanCodesReachTheReplacementKeyboardRoutine)
     EXPECT_TRUE(term.wait_for([&] { return row_is(term, 9, "getkey char=19 scan=208 held=0"); })) << term.row_text(9);
 }
 
+TEST_F(TerminalIo, KittyTerminalsReportReleases)
+{
+    term.answer("\x1b[?u", "\x1b[?0u");  // a terminal with the kitty keyboard protocol
+    start({"keybrda"});
+    ASSERT_TRUE(term.wait_for([&] { return term.output().find("\x1b[>27u") != std::string::npos; }));
+    term.send("\x1b[57441;2u\x1b[97;2;65u");  // Shift down, then a, both held
+    EXPECT_TRUE(term.wait_for([&] { return row_is(term, 12, "keys held 2, shift 1"); })) << term.row_text(12);
+    EXPECT_TRUE(term.wait_for([&] { return row_is(term, 9, "getkey char=65 scan=158 held=2"); })) << term.row_text(9);
+    term.send("\x1b[97;2:3u\x1b[57441;1:3u");  // both released
+    EXPECT_TRUE(term.wait_for([&] { return row_is(term, 12, "keys held 0, shift 0"); })) << term.row_text(12);
+    term.send("\x1b[113u");  // q
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_NE(term.output().find("\x1b[<u"), std::string::npos);  // the terminal's keyboard put back
+}
+
 TEST_F(TerminalIo, NormalExitLeavesTheLastScreen)
 {
     start();

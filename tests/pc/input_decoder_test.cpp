@@ -1,6 +1,7 @@
 #include "pc/host/input_decoder.h"
 
 #include <gtest/gtest.h>
+#include <cstring>
 #include <random>
 
 using pc::host::input_decoder;
@@ -89,6 +90,47 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
     };
     for (const auto &c : cases)
         EXPECT_EQ(decode(c.chunks), c.events) << c.name;
+}
+
+input_event stroke(input_event e, key_press::stroke_kind kind, bool stores = true)
+{
+    e.k.stroke = kind;
+    e.k.stores = stores;
+    return e;
+}
+
+TEST(InputDecoder, KittyKeyboardProtocolGivesPressesAndReleases)
+{
+    input_event answer;
+    answer.type = input_event::keyboard_protocol;
+    EXPECT_EQ(decode({"\x1b[?0u"}), std::vector<input_event>{answer});
+
+    struct {
+        const char *name;
+        const char *bytes;
+        std::vector<input_event> events;
+    } cases[] = {
+        {"press and release", "\x1b[97u\x1b[97;1:3u", {stroke(key('a', 30, 30), key_press::down), stroke(key('a', 30, 30), key_press::up)}},
+        {"repeat", "\x1b[97;1:2u", {stroke(key('a', 30, 30), key_press::repeat)}},
+        {"Shift is a key of its own", "\x1b[57441;2u\x1b[97;2;65u",
+         {stroke(key(0, 0x2A, 0x2A), key_press::down, false), stroke(key('A', 30, 30), key_press::down)}},
+        {"right Ctrl is grey", "\x1b[57448;5:3u", {stroke(key(0, 0x1D, 0x1D, true), key_press::up, false)}},
+        {"Ctrl-C", "\x1b[99;5u", {stroke(key(3, 46, 46), key_press::down)}},
+        {"Alt+x", "\x1b[120;3u", {stroke(key(0, 45, 45), key_press::down)}},
+        {"Escape, Enter, Backspace", "\x1b[27u\x1b[13u\x1b[127u",
+         {stroke(key(27, 1, 1), key_press::down), stroke(key(13, 28, 28), key_press::down), stroke(key(8, 14, 14), key_press::down)}},
+        {"Up released", "\x1b[1;1:3A", {stroke(grey(72, 72), key_press::up)}},
+        {"Delete pressed", "\x1b[3~", {stroke(grey(83, 83), key_press::down)}},
+        {"keypad 5", "\x1b[57404u", {stroke(key('5', 76, 76), key_press::down)}},
+        {"a key with no place", "\x1b[57376u", {}},
+    };
+    for (const auto &c : cases) {
+        input_decoder d;
+        d.report_releases(true);
+        std::vector<input_event> out;
+        d.feed(c.bytes, std::strlen(c.bytes), out);
+        EXPECT_EQ(out, c.events) << c.name;
+    }
 }
 
 TEST(InputDecoder, EscapeWaitsForTheTimeOut)

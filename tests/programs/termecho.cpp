@@ -67,6 +67,8 @@ int main(int argc, char *argv[])
                 std::snprintf(text, sizeof text, "getkey char=%d scan=%d held=%d", keylast, scan_key, keynumpress);
                 put_line(10, 0x1E, text);
             }
+            std::snprintf(text, sizeof text, "keys held %d, shift %d", keynumpress, key_press[42]);
+            put_line(13, 0x1E, text);
         } else {
             keyboard.check();
             key = keyboard.key_char;

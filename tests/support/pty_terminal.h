@@ -91,6 +91,10 @@ public:
     bool killed_by(int signal_number) const { return WIFSIGNALED(status_) && WTERMSIG(status_) == signal_number; }
 
     void send(const std::string &keys) { (void)::write(master_, keys.data(), keys.size()); }
+    // Answers a query the program writes, as a terminal with that feature would.
+    void answer(const std::string &query, const std::string &reply) { answers_.emplace_back(query, reply); }
+    // Everything the program wrote, byte for byte.
+    const std::string &output() const { return output_; }
     // The window changes size: the program hears of it as from a real terminal.
     void resize(int rows, int columns)
     {
@@ -158,6 +162,13 @@ private:
         if (n <= 0)
             return false;
         vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+        size_t before = output_.size();
+        output_.append(buffer, static_cast<size_t>(n));
+        for (const auto &[query, reply] : answers_) {
+            size_t at = output_.find(query, before >= query.size() ? before - query.size() + 1 : 0);
+            if (at != std::string::npos && at + query.size() > before)
+                send(reply);
+        }
         return true;
     }
     static int on_property(VTermProp prop, VTermValue *value, void *user)
@@ -195,6 +206,8 @@ private:
     int master_ = -1;
     pid_t pid_ = -1;
     int status_ = 0;
+    std::string output_;
+    std::vector<std::pair<std::string, std::string>> answers_;
     bool alternate_screen_ = false;
     bool cursor_visible_ = true;
 };

@@ -11,6 +11,7 @@
 #include "pc/video_card.h"
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -53,8 +54,22 @@ FILE *real_stdout = nullptr;
 void dispatch(const std::vector<input_event> &events)
 {
     for (const input_event &e : events) {
-        if (e.type == input_event::key) {
-            keyboard_controller::press({e.k.ascii, e.k.code, e.k.make, e.k.grey, e.k.shift});
+        if (e.type == input_event::keyboard_protocol) {
+            terminal::report_key_releases();
+            decoder().report_releases(true);
+        } else if (e.type == input_event::key) {
+            keyboard_controller::key k{e.k.ascii, e.k.code, e.k.make, e.k.grey, e.k.shift, e.k.stores};
+            if (e.k.stroke == key_press::tap) {
+                keyboard_controller::press(k);
+            } else if (e.k.stroke == key_press::up) {
+                keyboard_controller::key_up(k);
+            } else {
+                // With every key reported, Ctrl-C no longer reaches the terminal's
+                // own interrupt: raise it here, so the program can still be stopped.
+                if (k.ascii == 3 && e.k.stroke == key_press::down)
+                    ::raise(SIGINT);
+                keyboard_controller::key_down(k);
+            }
         } else {
             mouse_driver::moved_to(e.m.column, e.m.row);
             if (e.m.action != mouse_report::motion)
@@ -122,6 +137,8 @@ void show_text_screen()
     terminal::enter_fullscreen();
     terminal::raw_input(true);
     terminal::mouse_reports(mouse_driver::present());
+    if (chosen().raw_keys)
+        terminal::query_keyboard_protocol();
     terminal::at_normal_exit(leave_text_screen_at_exit);
     std::fflush(stdout);
     cookie_io_functions_t io{nullptr, console_write, nullptr, nullptr};

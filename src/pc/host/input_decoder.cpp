@@ -96,6 +96,81 @@ key_press alt_key(char c)
     return p;
 }
 
+// CSI parameters: fields split by ";", each split by ":" into numbers (-1 where empty).
+std::vector<std::vector<int>> split_parameters(const std::string &params)
+{
+    std::vector<std::vector<int>> fields(1, std::vector<int>(1, -1));
+    for (char c : params) {
+        if (c == ';') {
+            fields.emplace_back(1, -1);
+        } else if (c == ':') {
+            fields.back().push_back(-1);
+        } else if (c >= '0' && c <= '9') {
+            int &n = fields.back().back();
+            n = (n < 0 ? 0 : n) * 10 + (c - '0');
+            if (n > 0x10FFFF)
+                n = 0x10FFFF;
+        }
+    }
+    return fields;
+}
+
+int field(const std::vector<std::vector<int>> &fields, size_t i, size_t sub, int otherwise)
+{
+    if (i >= fields.size() || sub >= fields[i].size() || fields[i][sub] < 0)
+        return otherwise;
+    return fields[i][sub];
+}
+
+// A key in the kitty keyboard protocol's own form, "CSI code;modifiers:event;text u".
+bool kitty_key(int code, modifiers m, int text, key_press &k)
+{
+    struct special {
+        int code;
+        uint8_t ascii, make;
+        bool grey, stores;
+    };
+    static const special specials[] = {
+        {27, 27, 1, false, true},     {13, 13, 28, false, true},    {9, 9, 15, false, true},
+        {127, 8, 14, false, true},    {57441, 0, 0x2A, false, false}, {57447, 0, 0x36, false, false},
+        {57442, 0, 0x1D, false, false}, {57448, 0, 0x1D, true, false}, {57443, 0, 0x38, false, false},
+        {57449, 0, 0x38, true, false}, {57358, 0, 0x3A, false, false}, {57360, 0, 0x45, false, false},
+        {57359, 0, 0x46, false, false}, {57399, '0', 82, false, true}, {57400, '1', 79, false, true},
+        {57401, '2', 80, false, true}, {57402, '3', 81, false, true},  {57403, '4', 75, false, true},
+        {57404, '5', 76, false, true}, {57405, '6', 77, false, true},  {57406, '7', 71, false, true},
+        {57407, '8', 72, false, true}, {57408, '9', 73, false, true},  {57409, '.', 83, false, true},
+        {57410, '/', 53, true, true},  {57411, '*', 55, false, true},  {57412, '-', 74, false, true},
+        {57413, '+', 78, false, true}, {57414, 13, 28, true, true},
+    };
+    for (const special &s : specials)
+        if (s.code == code) {
+            k = key_press{s.ascii, s.make, s.make, s.grey, false};
+            k.stores = s.stores;
+            if (code == 9 && m.shift)
+                k.ascii = 0;  // Shift+Tab
+            return true;
+        }
+    if (code < 0x20 || code >= 0x7F)
+        return false;  // no key of the US layout
+    char base = static_cast<char>(code);
+    if (m.alt) {
+        k = alt_key(base);
+        k.shift = false;
+        return true;
+    }
+    k = key_for_character(static_cast<uint8_t>(base));
+    k.shift = false;  // Shift comes as a key of its own
+    if (m.ctrl && base >= 'a' && base <= 'z') {
+        k.ascii = static_cast<uint8_t>(base - 'a' + 1);
+    } else if (text > 0) {
+        int c = cp437_from_unicode(static_cast<uint32_t>(text));
+        k.ascii = c > 0 ? static_cast<uint8_t>(c) : 0;
+    } else if (m.shift && base >= 'a' && base <= 'z') {
+        k.ascii = static_cast<uint8_t>(base - 32);
+    }
+    return true;
+}
+
 void add_key(std::vector<input_event> &out, const key_press &k)
 {
     input_event e;
@@ -247,17 +322,32 @@ size_t input_decoder::decode_escape(size_t at, std::vector<input_event> &out, bo
             }
             return used;
         }
-        int first = 0, second_param = 1;
-        int fields = std::sscanf(params.c_str(), "%d;%d", &first, &second_param);
+        if (second == '[' && last == 'u' && !params.empty() && params[0] == '?') {
+            input_event e;
+            e.type = input_event::keyboard_protocol;
+            out.push_back(e);
+            return used;
+        }
+        std::vector<std::vector<int>> fields = split_parameters(params);
+        int first = field(fields, 0, 0, -1);
+        // The modifier field may carry the kind of stroke: "CSI 1;1:3A" is Up released.
+        int modifier = field(fields, 1, 0, second == 'O' && first > 0 ? first : 1);
         key_press k;
-        if (last == '~') {
-            if (fields >= 1 && tilde_key(first, from_parameter(fields == 2 ? second_param : 1), k))
-                add_key(out, k);
-        } else {
-            // "CSI 1;5A", "CSI A", "SS3 5P"
-            int modifier = fields == 2 ? second_param : fields == 1 && second == 'O' ? first : 1;
-            if (letter_key(last, from_parameter(modifier), k))
-                add_key(out, k);
+        bool known;
+        if (last == 'u')
+            known = first >= 0 && kitty_key(first, from_parameter(modifier), field(fields, 2, 0, -1), k);
+        else if (last == '~')
+            known = first >= 0 && tilde_key(first, from_parameter(modifier), k);
+        else  // "CSI 1;5A", "CSI A", "SS3 5P"
+            known = letter_key(last, from_parameter(modifier), k);
+        if (known) {
+            switch (field(fields, 1, 1, releases_reported_ ? 1 : -1)) {
+            case 1: k.stroke = key_press::down; break;
+            case 2: k.stroke = key_press::repeat; break;
+            case 3: k.stroke = key_press::up; break;
+            default: k.stroke = key_press::tap; break;
+            }
+            add_key(out, k);
         }
         return used;  // unknown sequences (focus reports and the like) are dropped
     }

@@ -19,6 +19,11 @@ struct key_press {
     uint8_t make = 0;   // the set-1 make code of the key struck, 0 when no key gives it
     bool grey = false;  // the key is announced with the prefix byte E0h
     bool shift = false; // a Shift key was held with it
+    // A terminal without release reports gives taps: a press and its release at
+    // once. One with them (the kitty keyboard protocol) gives each edge apart.
+    enum stroke_kind : uint8_t { tap, down, repeat, up };
+    stroke_kind stroke = tap;
+    bool stores = true;  // it makes a BIOS buffer entry (Shift, Ctrl, Alt, the locks make none)
     bool operator==(const key_press &) const = default;
 };
 
@@ -31,7 +36,8 @@ struct mouse_report {
 };
 
 struct input_event {
-    enum type_kind : uint8_t { key, mouse };
+    // keyboard_protocol: the terminal answered that it has the kitty keyboard protocol.
+    enum type_kind : uint8_t { key, mouse, keyboard_protocol };
     type_kind type = key;
     key_press k;
     mouse_report m;
@@ -46,6 +52,9 @@ public:
     // a lone Escape above all.
     void time_out(std::vector<input_event> &out);
     bool pending() const { return !held_.empty(); }
+    // The terminal reports releases (the kitty keyboard protocol is on): a key
+    // sequence without a stroke type is a press, its release comes later.
+    void report_releases(bool on) { releases_reported_ = on; }
 
     static constexpr int escape_timeout_ms = 25;
 
@@ -54,6 +63,7 @@ private:
     size_t decode_escape(size_t at, std::vector<input_event> &out, bool final);
     size_t decode_utf8(size_t at, std::vector<input_event> &out, bool final);
     std::string held_;
+    bool releases_reported_ = false;
 };
 
 // The key press for a code page 437 character typed alone (US layout).

@@ -17,12 +17,18 @@ constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";
 constexpr char leave_sequence[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr char mouse_on[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char mouse_off[] = "\x1b[?1006l\x1b[?1003l";
+// The kitty keyboard protocol: asked for, then pushed with flags 1 (disambiguate),
+// 2 (event types), 8 (all keys as sequences) and 16 (associated text), and popped.
+constexpr char keyboard_query[] = "\x1b[?u\x1b[c";
+constexpr char keyboard_push[] = "\x1b[>27u";
+constexpr char keyboard_pop[] = "\x1b[<u";
 
 // Read from signal handlers, so plain flags of a lock-free type.
 volatile sig_atomic_t in_fullscreen = 0;
 volatile sig_atomic_t input_is_raw = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t reporting_mouse = 0;
+volatile sig_atomic_t reporting_releases = 0;
 volatile sig_atomic_t input_is_full_raw = 0;
 termios saved_input{};
 bool guards_installed = false;
@@ -47,6 +53,10 @@ void restore()
     if (reporting_mouse) {
         reporting_mouse = 0;
         write_raw(mouse_off, sizeof mouse_off - 1);
+    }
+    if (reporting_releases) {
+        reporting_releases = 0;
+        write_raw(keyboard_pop, sizeof keyboard_pop - 1);
     }
     if (in_fullscreen) {
         in_fullscreen = 0;
@@ -154,6 +164,16 @@ void mouse_reports(bool on)
         write_raw(mouse_on, sizeof mouse_on - 1);
     else
         write_raw(mouse_off, sizeof mouse_off - 1);
+}
+
+void query_keyboard_protocol() { write_raw(keyboard_query, sizeof keyboard_query - 1); }
+
+void report_key_releases()
+{
+    if (reporting_releases || !in_fullscreen)
+        return;
+    reporting_releases = 1;
+    write_raw(keyboard_push, sizeof keyboard_push - 1);
 }
 
 void at_normal_exit(void (*routine)())

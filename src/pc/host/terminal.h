@@ -25,6 +25,12 @@ void raw_input(bool full);
 // Mouse reports (SGR, any motion) on or off while full-screen.
 void mouse_reports(bool on);
 
+// Asks whether the terminal has the kitty keyboard protocol (the answer comes as input).
+void query_keyboard_protocol();
+// Turns on its release reports, every key as a sequence, with the text it types;
+// put back on every way out.
+void report_key_releases();
+
 // Run once at a normal exit, after the terminal is back to normal.
 void at_normal_exit(void (*routine)());
 
