@@ -80,8 +80,14 @@ void dispatch(const std::vector<input_event> &events)
 
 // Reads what standard input holds, waiting up to wait_ms for the first byte;
 // false at its end.
+bool input_ended = false;
+
 bool read_input(int wait_ms)
 {
+    if (input_ended) {
+        ::poll(nullptr, 0, wait_ms);  // nothing more will come: just do not spin
+        return false;
+    }
     std::vector<input_event> events;
     bool open = true;
     pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -93,6 +99,7 @@ bool read_input(int wait_ms)
             continue;
         if (n <= 0) {
             open = false;
+            input_ended = true;
             break;
         }
         decoder().feed(bytes, static_cast<size_t>(n), events);
@@ -216,7 +223,7 @@ void wait_for_keys()
         return;
     }
     if (chosen().raw_keys)
-        terminal::raw_input(text_screen_shown);
+        terminal::raw_input(true);
     if (!read_input(key_wait_ms) && !decoder().pending())
         keyboard_controller::press({0x1A, 0x2C, 0, false, false});
     keyboard_controller::deliver();

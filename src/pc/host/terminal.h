@@ -19,7 +19,9 @@ void leave_fullscreen();
 bool fullscreen();
 
 // Unechoed, one key at a time; the keys stay unread until someone reads them.
-// Full raw input also passes Enter as CR and Ctrl-S, Ctrl-Q and Ctrl-V as keys.
+// Full raw input, for reading keys, also passes Enter as CR and Ctrl-S, Ctrl-Q
+// and Ctrl-V as keys; without it, a key only looked at reaches the next program
+// as the terminal would have given it.
 void raw_input(bool full);
 
 // Mouse reports (SGR, any motion) on or off while full-screen.
