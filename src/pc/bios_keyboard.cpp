@@ -32,8 +32,6 @@ void store(uint16_t entry)
 
 bool available() { return head != tail; }
 
-uint16_t peek() { return available() ? buffer[head] : 0; }
-
 uint16_t read()
 {
     if (!available())

@@ -176,17 +176,6 @@ int gettext(int left, int top, int right, int bottom, void *buffer)
     return 1;
 }
 
-int puttext(int left, int top, int right, int bottom, const void *buffer)
-{
-    if (!rectangle_on_screen(left, top, right, bottom))
-        return 0;
-    auto *in = static_cast<const uint8_t *>(buffer);
-    size_t width = static_cast<size_t>(right - left + 1) * 2;
-    for (int row = top; row <= bottom; ++row, in += width)
-        std::memcpy(cell(left - 1, row - 1), in, width);
-    return 1;
-}
-
 int kbhit()
 {
     if (console().extended_pending)

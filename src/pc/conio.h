@@ -6,7 +6,6 @@
 
 namespace pc {
 
-constexpr int BW80 = 2;
 constexpr int C80 = 3;  // 80-column colour text mode
 
 // Cursor shapes for set_cursor_type.
@@ -42,7 +41,6 @@ int cprintf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Copies the cells of the rectangle (1-based, inclusive) into buffer: 2 bytes a cell.
 int gettext(int left, int top, int right, int bottom, void *buffer);
-int puttext(int left, int top, int right, int bottom, const void *buffer);
 
 // Non-zero when a key waits; the key is not taken. Shows the screen first if it changed.
 int kbhit();

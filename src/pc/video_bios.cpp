@@ -189,6 +189,4 @@ void int10(regs &r)
     }
 }
 
-uint8_t current_video_mode() { return video_mode; }
-
 }  // namespace pc

@@ -11,7 +11,4 @@ namespace pc {
 
 void int10(regs &r);
 
-// The BIOS video mode last set through AH = 00h (3 at power-on).
-uint8_t current_video_mode();
-
 }  // namespace pc

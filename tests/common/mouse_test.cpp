@@ -109,6 +109,24 @@ TEST_F(Mouse, WindowSetsTheDriverRangeInHalfPixels)
     EXPECT_EQ(MouseY, 30);
 }
 
+TEST_F(Mouse, ButtonStateAndUpdate)
+{
+    start(true);
+    pc::test::terminal_input("\x1b[<2;5;6M");  // the right button, pressed and held
+    EXPECT_EQ(get_button_state(1), 1);
+    EXPECT_EQ(ButtonX, 32);
+    EXPECT_EQ(ButtonY, 40);
+    EXPECT_EQ(get_button_state(1), 1);  // still held, though its presses were counted
+    pc::test::terminal_input("\x1b[<35;9;9M");
+    int16_t before = MouseX;
+    update_mouse();  // the cursor is hidden: nothing read
+    EXPECT_EQ(MouseX, before);
+    object->show();
+    update_mouse();
+    EXPECT_EQ(MouseX, 64);
+    EXPECT_EQ(MouseButtonStatus, 2);
+}
+
 TEST_F(Mouse, HandlerTakesEventsFromTheDriver)
 {
     start(true);

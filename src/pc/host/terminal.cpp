@@ -129,8 +129,6 @@ void leave_fullscreen()
     restore();
 }
 
-bool fullscreen() { return in_fullscreen != 0; }
-
 void raw_input(bool full)
 {
     if (input_is_raw && (input_is_full_raw || !full))

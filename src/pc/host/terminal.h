@@ -16,7 +16,6 @@ bool is_input_terminal();
 
 void enter_fullscreen();  // alternate screen, hidden cursor, no autowrap
 void leave_fullscreen();
-bool fullscreen();
 
 // Unechoed, one key at a time; the keys stay unread until someone reads them.
 // Full raw input, for reading keys, also passes Enter as CR and Ctrl-S, Ctrl-Q
