@@ -23,6 +23,8 @@ namespace pc::host {
 namespace {
 
 constexpr int key_wait_ms = 10;  // a polling loop should not spin the host's CPU
+// What a read gets at the end of input, as DOS gave Ctrl-Z for redirected input.
+constexpr keyboard_controller::key end_of_input{0x1A, 0x2C, 0, false, false};
 
 struct choice {
     bool draw;      // standard output is a terminal we may take over
@@ -219,13 +221,13 @@ bool key_waiting()
 void wait_for_keys()
 {
     if (headless_forced) {
-        keyboard_controller::press({0x1A, 0x2C, 0, false, false});  // the script has ended
+        keyboard_controller::press(end_of_input);  // the script has ended
         return;
     }
     if (chosen().raw_keys)
         terminal::raw_input(true);
     if (!read_input(key_wait_ms) && !decoder().pending())
-        keyboard_controller::press({0x1A, 0x2C, 0, false, false});
+        keyboard_controller::press(end_of_input);
     keyboard_controller::deliver();
 }
 
