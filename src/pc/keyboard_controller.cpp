@@ -29,30 +29,12 @@ void queue(uint8_t value) { waiting().push_back({value, false, 0}); }
 
 }  // namespace
 
-void press(const key &k)
-{
-    uint16_t entry = static_cast<uint16_t>(k.code << 8 | k.ascii);
-    if (k.make == 0) {
-        // No key gives it (a character typed through the terminal's own means):
-        // it reaches the BIOS buffer without a scan code, as Alt and the keypad did.
-        bios_keyboard::store(entry);
-        return;
-    }
-    if (k.shift)
-        queue(left_shift);
-    if (k.grey)
-        queue(prefix);
-    waiting().push_back({k.make, true, entry});
-    if (k.grey)
-        queue(prefix);
-    queue(static_cast<uint8_t>(k.make | release));
-    if (k.shift)
-        queue(static_cast<uint8_t>(left_shift | release));
-}
 
 void key_down(const key &k)
 {
     if (k.make == 0) {
+        // No key gives it (a character typed through the terminal's own means):
+        // it reaches the BIOS buffer without a scan code, as Alt and the keypad did.
         if (k.stores)
             bios_keyboard::store(static_cast<uint16_t>(k.code << 8 | k.ascii));
         return;
@@ -69,6 +51,17 @@ void key_up(const key &k)
     if (k.grey)
         queue(prefix);
     queue(static_cast<uint8_t>(k.make | release));
+}
+
+void press(const key &k)
+{
+    bool shifted = k.shift && k.make != 0;
+    if (shifted)
+        queue(left_shift);
+    key_down(k);
+    key_up(k);
+    if (shifted)
+        queue(static_cast<uint8_t>(left_shift | release));
 }
 
 void deliver()

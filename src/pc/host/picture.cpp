@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <chafa.h>
-#include <cstdlib>
-#include <cstring>
 #include <dlfcn.h>
 
 extern char **environ;

@@ -6,7 +6,6 @@
 #include "pc/text_screen.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <array>
 
@@ -181,12 +180,19 @@ screen_writer &writer()
 }
 
 bool notice_shown = false;
+bool size_known = false;
+terminal::size last_size;
 
 }  // namespace
 
 void show(bool force)
 {
-    terminal::size size = terminal::window_size();
+    // The size changes only with a resize, which comes as force.
+    if (force || !size_known) {
+        last_size = terminal::window_size();
+        size_known = true;
+    }
+    const terminal::size &size = last_size;
     if (size.columns < 80 || size.rows < 25) {
         if (!notice_shown || force) {
             char notice[160];
@@ -212,6 +218,7 @@ void show(bool force)
 void forget()
 {
     writer().invalidate();
+    size_known = false;  // it may have changed while something else was shown
     terminal::write_out("\x1b[0m\x1b[2J", 8);
 }
 
