@@ -178,6 +178,7 @@ int gettext(int left, int top, int right, int bottom, void *buffer)
 
 int kbhit()
 {
+    host::key_test_started();
     if (console().extended_pending)
         return 1;
     host::present();

@@ -53,6 +53,8 @@ void int86(int number, regs &r)
         break;
     case 0x33:
         host::present();
+        if (r.ax == 0x05)
+            host::mouse_events_queried();
         service_interrupts();
         if (vectors[0x33])
             mouse_driver::int33(r);

@@ -14,6 +14,8 @@
 #include <csignal>
 #include <chrono>
 #include <cstdio>
+#include <deque>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -32,6 +34,17 @@ struct choice {
 };
 
 bool headless_forced = false;
+
+// Input the tests hold back for the program's next wait.
+std::deque<std::string> &queued_input()
+{
+    static std::deque<std::string> q;
+    return q;
+}
+bool input_was_queued = false;
+long waits_without_input = 0;
+// A key test came since the last mouse event query.
+bool key_tested = false;
 
 choice chosen()
 {
@@ -78,6 +91,25 @@ void dispatch(const std::vector<input_event> &events)
                 mouse_driver::button(e.m.button, e.m.action == mouse_report::press);
         }
     }
+}
+
+// A wait of the headless host: the next piece the test queued, if any.
+void take_queued_input()
+{
+    if (queued_input().empty()) {
+        if (input_was_queued && ++waits_without_input > 1000000) {
+            std::fprintf(stderr, "zorpc: the program still waits for input after the queued input ran out\n");
+            std::abort();
+        }
+        return;
+    }
+    waits_without_input = 0;
+    std::string bytes = std::move(queued_input().front());
+    queued_input().pop_front();
+    std::vector<input_event> events;
+    decoder().feed(bytes.data(), bytes.size(), events);
+    decoder().time_out(events);
+    dispatch(events);
 }
 
 // Reads what standard input holds, waiting up to wait_ms for the first byte;
@@ -201,8 +233,11 @@ void poll_input()
 
 bool key_waiting()
 {
-    if (headless_forced)
-        return false;  // the tests script every key
+    if (headless_forced) {
+        take_queued_input();  // the tests script every key
+        keyboard_controller::deliver();
+        return bios_keyboard::available();
+    }
     if (text_screen_shown) {
         read_input(key_wait_ms);
         keyboard_controller::deliver();
@@ -221,7 +256,10 @@ bool key_waiting()
 void wait_for_keys()
 {
     if (headless_forced) {
-        keyboard_controller::press(end_of_input);  // the script has ended
+        if (queued_input().empty())
+            keyboard_controller::press(end_of_input);  // the script has ended
+        take_queued_input();
+        keyboard_controller::deliver();
         return;
     }
     if (chosen().raw_keys)
@@ -237,10 +275,30 @@ bool has_mouse()
     return chosen().draw && chosen().raw_keys && !(setting && !std::strcmp(setting, "none"));
 }
 
+void key_test_started() { key_tested = true; }
+
+void mouse_events_queried()
+{
+    bool wait = !key_tested;
+    key_tested = false;
+    if (!wait)
+        return;
+    if (headless_forced)
+        take_queued_input();
+    else if (text_screen_shown)
+        read_input(key_wait_ms);
+}
+
 }  // namespace pc::host
 
 namespace pc::test {
 void force_headless_host() { host::headless_forced = true; }
+
+void queue_input(const char *bytes)
+{
+    host::queued_input().emplace_back(bytes);
+    host::input_was_queued = true;
+}
 
 void terminal_input(const char *bytes)
 {

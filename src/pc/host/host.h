@@ -30,6 +30,12 @@ void wait_for_keys();
 // Whether a mouse can be reported: only a terminal has one.
 bool has_mouse();
 
+// The mouse driver's button-event query. A loop that polls keys waits in the key
+// test; one that polls only the mouse (a window dragged with the button held)
+// waits here, a few ms for input, so that no loop spins and none waits twice a pass.
+void mouse_events_queried();
+void key_test_started();  // the key test is about to run
+
 }  // namespace pc::host
 
 namespace pc::test {
@@ -37,4 +43,9 @@ namespace pc::test {
 void force_headless_host();
 // Bytes as a terminal would send them, decoded as the terminal host decodes them.
 void terminal_input(const char *bytes);
+// The same, but held back until the program waits for input (a key test, a key
+// read or a mouse event query finding nothing): one queued piece a wait, as a
+// person's input comes while a program polls. A program still waiting long after
+// the queue has run out is stopped, so that a test cannot hang.
+void queue_input(const char *bytes);
 }

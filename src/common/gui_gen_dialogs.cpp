@@ -1,0 +1,159 @@
+#include "common/gui_gen.h"
+
+#include "common/keyboard.h"
+#include "common/mouse.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The message of a dialog, formatted with a bounded call; a longer one is cut.
+void show_message(LABEL_TYPE *label, const char *format, va_list args)
+{
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    label->change_text(text);
+}
+
+// Places the window, titles it and saves the screen under it afresh, so that a
+// dialog opened again never puts back what it saved the time before.
+void place(WINDOW_TYPE *window, int x, int y, const char *title)
+{
+    window->release_back();
+    window->move(x, y);
+    window->change_title(title);
+}
+
+// One pass of a dialog's loop: the mouse, then the keys, then the window.
+GUI_RETURN poll(WINDOW_TYPE *window)
+{
+    mouse.get_event(0);
+    mouse.get_pos();
+    keyboard.check();
+    return window->event_loop();
+}
+
+bool done_by(const GUI_RETURN &r, int index) { return r.code == GUI_DONE && r.index == index; }
+
+// The answer is given: no field keeps a cursor over the screen that comes back.
+void finish(WINDOW_TYPE *window)
+{
+    window->change_focus(-1);
+    window->put_back();
+}
+
+}  // namespace
+
+MESSAGE_TYPE::~MESSAGE_TYPE() { destroy(); }
+
+void MESSAGE_TYPE::destroy()
+{
+    delete window;  // first: it unlinks the parts it holds
+    delete label;
+    delete ok_button;
+    window = nullptr;
+    label = nullptr;
+    ok_button = nullptr;
+    ok_index = -1;
+}
+
+void MESSAGE_TYPE::open(const int x, const int y, const char *title, const char *format, ...)
+{
+    place(window, x, y, title);
+    va_list args;
+    va_start(args, format);
+    show_message(label, format, args);
+    va_end(args);
+    window->draw();
+    for (;;) {
+        GUI_RETURN r = poll(window);
+        if (done_by(r, ok_index) || keyboard.get_esc_state() || keyboard.get_enter_state())
+            break;
+    }
+    finish(window);
+}
+
+PROMPT_TYPE::~PROMPT_TYPE() { destroy(); }
+
+void PROMPT_TYPE::destroy()
+{
+    delete window;
+    delete label;
+    delete yes_button;
+    delete no_button;
+    window = nullptr;
+    label = nullptr;
+    yes_button = no_button = nullptr;
+    yes_index = no_index = -1;
+}
+
+int PROMPT_TYPE::open(const int x, const int y, const char *title, const char *format, ...)
+{
+    place(window, x, y, title);
+    va_list args;
+    va_start(args, format);
+    show_message(label, format, args);
+    va_end(args);
+    window->draw();
+    int answer = -1;
+    while (answer < 0) {
+        GUI_RETURN r = poll(window);
+        if (done_by(r, yes_index))
+            answer = 1;
+        if (done_by(r, no_index))
+            answer = 0;
+        if (keyboard.key_char == 'y' || keyboard.key_char == 'Y')
+            answer = 1;
+        if (keyboard.key_char == 'n' || keyboard.key_char == 'N')
+            answer = 0;
+    }
+    finish(window);
+    return answer;
+}
+
+INPUT_TYPE::~INPUT_TYPE() { destroy(); }
+
+void INPUT_TYPE::destroy()
+{
+    delete window;
+    delete label;
+    delete ok_button;
+    delete cancel_button;
+    delete input_field;
+    window = nullptr;
+    label = nullptr;
+    ok_button = cancel_button = nullptr;
+    input_field = nullptr;
+    ok_index = cancel_index = field_index = -1;
+}
+
+int INPUT_TYPE::open(const int x, const int y, const char *title, char *value, const int width,
+                     const char *format, ...)
+{
+    place(window, x, y, title);
+    va_list args;
+    va_start(args, format);
+    show_message(label, format, args);
+    va_end(args);
+    // As change_width would limit it: the field never reaches past the screen's width.
+    input_field->width = static_cast<int16_t>(width < 0 ? 0 : width > 79 ? 79 : width);
+    input_field->change_text(value);
+    window->draw();
+    int answer = -1;
+    while (answer < 0) {
+        GUI_RETURN r = poll(window);
+        if (done_by(r, ok_index))
+            answer = 1;
+        if (done_by(r, field_index))
+            answer = 1;
+        if (done_by(r, cancel_index))
+            answer = 0;
+    }
+    finish(window);
+    // The field holds fewer than width characters, so it fits in value.
+    if (answer == 1 && value && width > 0 && input_field->text)
+        std::strcpy(value, input_field->text);
+    return answer;
+}

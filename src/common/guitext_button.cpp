@@ -1,0 +1,103 @@
+#include "common/guitext.h"
+
+#include "common/guitext_cells.h"
+#include "pc/conio.h"
+
+#include <cstring>
+#include <new>
+
+using namespace guitext;
+
+BUTTON_TEXT::BUTTON_TEXT()
+{
+    fore_color = 0;
+    text_color = 4;
+    back_color = 3;
+}
+
+BUTTON_TEXT::BUTTON_TEXT(const int x, const int y, const int width, const int height, const boolean border,
+                         const char *text, int (*callback)(), const int fore_color, const int text_color,
+                         const int back_color)
+    : BUTTON_TEXT()
+{
+    init(x, y, width, height, border, text, callback, fore_color, text_color, back_color);
+}
+
+void BUTTON_TEXT::draw()
+{
+    if (!visible)
+        return;
+    pointer_hidden hidden;
+    int16_t home = x;
+    if (pressed)
+        ++x;
+    uint8_t face = attribute(fore_color, back_color);
+    uint8_t parent = static_cast<uint8_t>(attribute_at(x, y + height) >> 4);
+    draw_border();
+    int b = border ? 1 : 0;
+    for (int row = y + b; row <= y + height - 1 - b; ++row)
+        for (int column = x + b; column <= x + width - 1 - b; ++column)
+            put_cell(column, row, ' ', face);
+    if (text) {
+        int length = static_cast<int>(std::strlen(text));
+        int column = x + (width - length) / 2, row = y + height / 2;
+        for (int i = 0; i < length; ++i)
+            put_cell(column + i, row, static_cast<uint8_t>(text[i]), attribute(text_color, back_color));
+    }
+    uint8_t shadow = attribute(0, parent);
+    if (!pressed) {
+        put_cell(x + width, y, 220, shadow);
+        for (int row = y + 1; row <= y + height - 1; ++row)
+            put_cell(x + width, row, 219, shadow);
+        for (int column = x + 1; column <= x + width; ++column)
+            put_cell(column, y + height, 223, shadow);
+    } else {
+        for (int row = y; row <= y + height - 1; ++row)
+            put_cell(x - 1, row, ' ', shadow);
+        for (int column = x; column <= x + width - 1; ++column)
+            put_cell(column, y + height, ' ', shadow);
+    }
+    x = home;
+}
+
+void BUTTON_TEXT::draw_border()
+{
+    if (!border)
+        return;
+    pointer_hidden hidden;
+    uint8_t a = attribute(hot ? 15 : fore_color, back_color);
+    int right = x + width - 1, bottom = y + height - 1;
+    for (int column = x + 1; column < right; ++column) {
+        put_cell(column, y, 196, a);
+        put_cell(column, bottom, 196, a);
+    }
+    for (int row = y + 1; row < bottom; ++row) {
+        put_cell(x, row, 179, a);
+        put_cell(right, row, 179, a);
+    }
+    put_cell(x, y, 218, a);
+    put_cell(right, y, 191, a);
+    put_cell(x, bottom, 192, a);
+    put_cell(right, bottom, 217, a);
+}
+
+void BUTTON_TEXT::got_focus() { pc::set_cursor_type(pc::NOCURSOR); }
+
+int BUTTON_TEXT_ARRAY::new_button(const int x, const int y, const int width, const int height,
+                                  const boolean border, const char *text, int (*callback)(),
+                                  const int fore_color, const int text_color, const int back_color)
+{
+    int free_slot = 0;
+    while (free_slot < 10 && buttons[free_slot])
+        ++free_slot;
+    if (free_slot == 10)
+        return 0;
+    BUTTON_TEXT *button = new (std::nothrow) BUTTON_TEXT;
+    if (!button)
+        bug("Could not allocate memory for pointer!", "new_button() - *buttons[] (%d)",
+            static_cast<int>(sizeof(BUTTON_TEXT)));
+    buttons[free_slot] = button;
+    bool bordered = border && height >= 3 && width >= 3;
+    button->init(x, y, width, height, bordered, text, callback, fore_color, text_color, back_color);
+    return 1;
+}
