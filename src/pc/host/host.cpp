@@ -36,9 +36,9 @@ struct choice {
 bool headless_forced = false;
 
 // Input the tests hold back for the program's next wait.
-std::deque<std::string> &queued_input()
+std::deque<std::function<void()>> &queued_input()
 {
-    static std::deque<std::string> q;
+    static std::deque<std::function<void()>> q;
     return q;
 }
 bool input_was_queued = false;
@@ -104,12 +104,9 @@ void take_queued_input()
         return;
     }
     waits_without_input = 0;
-    std::string bytes = std::move(queued_input().front());
+    std::function<void()> next = std::move(queued_input().front());
     queued_input().pop_front();
-    std::vector<input_event> events;
-    decoder().feed(bytes.data(), bytes.size(), events);
-    decoder().time_out(events);
-    dispatch(events);
+    next();
 }
 
 // Reads what standard input holds, waiting up to wait_ms for the first byte;
@@ -296,7 +293,12 @@ void force_headless_host() { host::headless_forced = true; }
 
 void queue_input(const char *bytes)
 {
-    host::queued_input().emplace_back(bytes);
+    queue_action([text = std::string(bytes)] { terminal_input(text.c_str()); });
+}
+
+void queue_action(std::function<void()> action)
+{
+    host::queued_input().push_back(std::move(action));
     host::input_was_queued = true;
 }
 

@@ -5,6 +5,7 @@
 // does so at the first poll in text mode (key test, key read, mouse call), so a
 // program that only prints, as the converter does, keeps the normal screen.
 #pragma once
+#include <functional>
 
 namespace pc::host {
 
@@ -48,4 +49,7 @@ void terminal_input(const char *bytes);
 // person's input comes while a program polls. A program still waiting long after
 // the queue has run out is stopped, so that a test cannot hang.
 void queue_input(const char *bytes);
+// Runs the action at the program's next wait instead, in the same queue (a test
+// looks at the screen while a modal loop runs).
+void queue_action(std::function<void()> action);
 }

@@ -1,0 +1,126 @@
+// Widget tests on the emulated text screen: input as a user gives it (mouse
+// reports and keys through the terminal decoder), one pass at a time, and the
+// screen read back as pictures of characters and of colours.
+#pragma once
+#include "common/gui_gen.h"
+#include "common/keyboard.h"
+#include "common/mouse.h"
+#include "common/mouseasm.h"
+#include "common/screen.h"
+#include "pc/bios_keyboard.h"
+#include "pc/conio.h"
+#include "pc/host/cp437.h"
+#include "pc/host/host.h"
+#include "pc/interrupts.h"
+#include "pc/text_screen.h"
+
+#include <gtest/gtest.h>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+class GuiTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pc::test::force_headless_host();
+        pc::bios_keyboard::clear();
+        pc::test::set_mouse_present(true);
+        MouseButtonCount = 0;
+        mouse.installed = static_cast<int16_t>(mouse_init());
+        mouse.window(0, 0, 319, 199);  // as the object's construction sets it
+        mouse.event = MOUSE_EVENT_NONE;
+        keyboard.key_char = keyboard.key_code = 0;
+        pattern();
+    }
+
+    // Every cell its own character and colour, so a cell put back wrongly shows.
+    static void pattern()
+    {
+        for (int i = 0; i < 2000; ++i) {
+            textvga_ptr[i * 2] = static_cast<uint8_t>('a' + i % 26);
+            textvga_ptr[i * 2 + 1] = static_cast<uint8_t>(0x70 + i % 7);
+        }
+    }
+    static std::vector<uint8_t> screen() { return {textvga_ptr, textvga_ptr + 4000}; }
+
+    // SGR mouse reports at 1-based cells.
+    static void press(int column, int row) { report(0, column, row, 'M'); }
+    static void release(int column, int row) { report(0, column, row, 'm'); }
+    static void drag_to(int column, int row) { report(32, column, row, 'M'); }
+    static void hover(int column, int row) { report(35, column, row, 'M'); }
+    static std::string sgr(int code, int column, int row, char end)
+    {
+        return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + end;
+    }
+    static void report(int code, int column, int row, char end)
+    {
+        pc::test::terminal_input(sgr(code, column, row, end).c_str());
+    }
+    static void keys(const char *bytes) { pc::test::terminal_input(bytes); }
+
+    // One pass of a program's loop.
+    static GUI_RETURN pass(WINDOW_TYPE &window)
+    {
+        keyboard.check();
+        mouse.check(0);
+        return window.event_loop();
+    }
+
+    // The characters of a rectangle, one UTF-8 string a row.
+    static std::vector<std::string> rows(int column, int row, int width, int height)
+    {
+        std::vector<std::string> out;
+        for (int r = row; r < row + height; ++r) {
+            std::string line;
+            for (int c = column; c < column + width; ++c) {
+                char utf8[8];
+                char *end = pc::host::put_cp437_utf8(textvga_ptr[((r - 1) * 80 + c - 1) * 2], utf8);
+                line.append(utf8, end);
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+    // The colours of a rectangle, one letter a cell from the legend ('?' for others).
+    static std::vector<std::string> colours(int column, int row, int width, int height,
+                                            const std::map<char, uint8_t> &legend)
+    {
+        std::vector<std::string> out;
+        for (int r = row; r < row + height; ++r) {
+            std::string line;
+            for (int c = column; c < column + width; ++c) {
+                char letter = '?';
+                for (const auto &[l, a] : legend)
+                    if (a == attribute(c, r))
+                        letter = l;
+                line += letter;
+            }
+            out.push_back(line);
+        }
+        return out;
+    }
+    static uint8_t character(int column, int row) { return textvga_ptr[((column - 1) + (row - 1) * 80) * 2]; }
+    static uint8_t attribute(int column, int row) { return textvga_ptr[((column - 1) + (row - 1) * 80) * 2 + 1]; }
+    static bool cursor_shown_at(int column, int row)
+    {
+        const pc::text::cursor_state &c = pc::text::cursor();
+        return !c.hidden() && c.column == column - 1 && c.row == row - 1;
+    }
+};
+
+// A widget that reports what it is told to and counts what the window asks of it.
+struct probe_widget : BASE_GUI {
+    int check_result = GUI_IDLE, keys_result = GUI_IDLE;
+    int checks = 0, keys = 0, gained = 0, lost = 0;
+    probe_widget() { gui_type = GUI_TYPE_BUTTON; }
+    int check() override { return ++checks, check_result; }
+    int process_keys() override { return ++keys, keys_result; }
+    void got_focus() override { ++gained; }
+    void lost_focus() override { ++lost; }
+    int move(int nx, int ny) override { return x = static_cast<int16_t>(nx), y = static_cast<int16_t>(ny), 1; }
+};
+
+}  // namespace testing_support
