@@ -1,1 +1,206 @@
-#include <gtest/gtest.h>
+#include "common/guitext.h"
+#include "support/gui_screen.h"
+
+#include <cstring>
+
+using testing_support::GuiTest;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class TextField : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        window.init(1, 1, 60, 10, nullptr, 1, 1, 1, 14, 15, 14);
+        window.open(19, 2, &field);  // the edit area from (20, 3)
+        window.draw();
+    }
+    WINDOW_TEXT window;
+    TEXT_FIELD_TEXT field{1, 1, 8, "Title", 14, 3, 7, 0};
+};
+
+TEST_F(TextField, EditingKeys)
+{
+    struct {
+        const char *start;
+        int cursor;
+        const char *typed;
+        const char *text;
+        int after;
+    } cases[] = {
+        {"", 0, "abcdefgh", "abcdefg", 7},          // width 8 holds 7
+        {"", 0, "ac\x1b[Db", "abc", 2},
+        {"abc", 0, "\x7f\x1b[D", "abc", 0},          // Backspace and Left at the start
+        {"abc", 3, "\x1b[3~\x1b[C", "abc", 3},       // Delete and Right at the end
+        {"abc", 3, "\x1b[H", "abc", 0},
+        {"abc", 1, "\x1b[F", "abc", 3},
+        {"abc", 2, "\x7f", "ac", 1},
+        {"abc", 0, "\x1b[3~", "bc", 0},
+        {"abcdefg", 3, "x\x1b[D", "abcdefg", 2},     // full: the character is ignored, Left still works
+        {"ab", 1, "\t", "ab", 1},                    // keys of nobody's: the field is left as it is
+    };
+    for (const auto &c : cases) {
+        field.change_text(c.start);
+        field.cursor = static_cast<int16_t>(c.cursor);
+        field.draw();
+        window.change_focus(field.index);
+        keys(c.typed);
+        for (size_t i = 0; i < 12; ++i) {
+            keyboard.check();
+            if (!keyboard.key_char && !keyboard.key_code)
+                break;
+            field.process_keys();
+        }
+        EXPECT_STREQ(field.text, c.text) << c.start << " + " << c.typed;
+        EXPECT_EQ(field.cursor, c.after) << c.start << " + " << c.typed;
+        EXPECT_EQ(rows(20, 3, 8, 1)[0], std::string(c.text) + std::string(8 - std::strlen(c.text), ' '));
+    }
+}
+
+TEST_F(TextField, EnterAndEscapeEndTheEditWithoutRedrawing)
+{
+    field.change_text("abc");
+    field.draw();
+    window.change_focus(field.index);
+    struct {
+        const char *key;
+        int code;
+    } cases[] = {{"\r", GUI_DONE}, {"\x1b", GUI_ESCAPE}};
+    for (const auto &c : cases) {
+        window.change_focus(field.index);
+        field.change_text("xyz");  // not drawn: the screen still shows abc
+        keys(c.key);
+        keyboard.check();
+        EXPECT_EQ(field.process_keys(), c.code);
+        EXPECT_EQ(rows(20, 3, 3, 1), Strings{"abc"});
+    }
+    // Through the window: Enter is reported and takes the focus away.
+    window.change_focus(field.index);
+    keys("\r");
+    GUI_RETURN r = pass(window);
+    EXPECT_EQ(r.code, GUI_DONE);
+    EXPECT_EQ(r.gui_type, GUI_TYPE_TEXT_FIELD);
+    EXPECT_EQ(r.focus, -1);
+}
+
+TEST_F(TextField, LayoutAndFocusCursor)
+{
+    field.change_text("abc");
+    textvga_ptr[(2 * 80 + 17) * 2] = 'Z';  // column 18 is not the field's
+    field.draw();
+    EXPECT_EQ(rows(12, 3, 17, 1), Strings{" TitleZ abc      "});
+    EXPECT_EQ(colours(12, 3, 17, 1, {{'T', 0x3E}, {'E', 0x07}, {'W', 0x1F}}), Strings{"WTTTTTWEEEEEEEEEW"});
+
+    field.cursor = 2;
+    field.got_focus();
+    EXPECT_TRUE(cursor_shown_at(22, 3));
+    field.lost_focus();
+    EXPECT_TRUE(pc::text::cursor().hidden());
+}
+
+TEST_F(TextField, ReleasesPlaceTheCursor)
+{
+    field.change_text("abcd");
+    struct {
+        const char *title;
+        int column, row;
+        bool released;
+        int code, cursor;
+    } cases[] = {
+        {"Title", 12, 3, true, GUI_CLICKED, 0},  // one left of the title
+        {"Title", 22, 3, true, GUI_CLICKED, 2},
+        {"Title", 29, 3, true, GUI_CLICKED, 4},  // two past the edit area: the end
+        {"Title", 30, 3, true, GUI_IDLE, 1},
+        {"Title", 11, 3, true, GUI_IDLE, 1},
+        {"Title", 22, 4, true, GUI_IDLE, 1},     // another row
+        {"Title", 22, 3, false, GUI_IDLE, 1},    // a press alone
+        {nullptr, 17, 3, true, GUI_CLICKED, 0},  // no title: from x - 3
+        {nullptr, 16, 3, true, GUI_IDLE, 1},
+    };
+    for (const auto &c : cases) {
+        field.change_title(c.title);
+        field.cursor = 1;
+        press(c.column, c.row);
+        mouse.check(0);
+        if (c.released) {
+            release(c.column, c.row);
+            mouse.check(0);
+        }
+        std::string at = std::to_string(c.column) + "," + std::to_string(c.row);
+        EXPECT_EQ(field.check(), c.code) << at;
+        EXPECT_EQ(field.cursor, c.cursor) << at;
+        release(50, 20);  // the button up again
+        mouse.check(0);
+    }
+    field.active = 0;
+    keys("\x1b[<0;22;3M\x1b[<0;22;3m");
+    mouse.check(0);
+    mouse.check(0);
+    EXPECT_EQ(field.check(), GUI_IDLE);
+}
+
+TEST_F(TextField, ChangesCutToTheWidth)
+{
+    field.change_text("abcdefghij");
+    EXPECT_STREQ(field.text, "abcdefg");
+    field.cursor = 6;
+    field.change_text("xy");
+    EXPECT_EQ(field.cursor, 2);
+    field.change_text(nullptr);
+    EXPECT_STREQ(field.text, "");
+    EXPECT_EQ(field.cursor, 0);
+
+    struct {
+        int width, stored;
+        const char *text;
+    } cases[] = {{100, 79, "abcdefg"}, {3, 3, "ab"}, {1, 1, ""}, {-3, 0, ""}};
+    for (const auto &c : cases) {
+        field.change_text("abcdefg");
+        field.cursor = 7;
+        field.change_width(c.width);
+        EXPECT_EQ(field.width, c.stored) << c.width;
+        EXPECT_STREQ(field.text, c.text) << c.width;
+        EXPECT_EQ(field.cursor, static_cast<int>(std::strlen(c.text))) << c.width;
+    }
+    field.change_width(0);
+    window.change_focus(field.index);
+    keys("a");
+    keyboard.check();
+    field.process_keys();
+    EXPECT_STREQ(field.text, "");
+
+    field.destroy();  // empty but usable
+    field.draw();
+    field.change_width(5);
+    field.change_text("abc");
+    EXPECT_STREQ(field.text, "abc");
+}
+
+using Label = GuiTest;
+
+TEST_F(Label, LinesAndEdges)
+{
+    LABEL_TEXT label(5, 3, "a\nbc", 15, 1);
+    EXPECT_EQ(label.length, 4);
+    label.draw();
+    EXPECT_EQ(rows(5, 3, 2, 2), (Strings{"a" + rows(6, 3, 1, 1)[0], "bc"}));
+    EXPECT_EQ(attribute(6, 4), 0x1F);
+
+    LABEL_TEXT empty(5, 3, nullptr, 15, 1);
+    EXPECT_STREQ(empty.text, "");
+    EXPECT_EQ(empty.length, 0);
+
+    // Past the right and bottom edges nothing is written: no wrap, nothing beyond the screen.
+    std::vector<uint8_t> before = screen();
+    uint8_t beyond = textvga_ptr[4000];
+    LABEL_TEXT edge(78, 24, "abcdef\nghijkl\nmnopqr", 15, 1);
+    edge.draw();
+    EXPECT_EQ(rows(78, 24, 3, 2), (Strings{"abc", "ghi"}));
+    EXPECT_EQ(character(1, 25), before[24 * 160]);
+    EXPECT_EQ(textvga_ptr[4000], beyond);
+}
+
+}  // namespace
