@@ -1,1 +1,253 @@
-#include <gtest/gtest.h>
+#include "common/guitext.h"
+#include "support/gui_screen.h"
+
+#include <cstring>
+#include <functional>
+
+using testing_support::GuiTest;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class Dialog : public GuiTest {
+protected:
+    // Runs the dialog with input queued piece by piece; at its first wait the screen
+    // it shows is taken, and the box found on it: the top-left corner and its size.
+    void run(const std::function<void()> &dialog, const std::vector<std::string> &input)
+    {
+        before = screen();
+        pc::test::queue_action([this] { find_box(); });
+        for (const std::string &piece : input)
+            pc::test::queue_input(piece.c_str());
+        dialog();
+        after = screen();
+    }
+    void find_box()
+    {
+        shown = screen();
+        box_x = box_y = box_width = box_height = 0;
+        for (int i = 0; i < 2000 && !box_x; ++i)
+            if (textvga_ptr[i * 2] == 201) {
+                box_x = i % 80 + 1;
+                box_y = i / 80 + 1;
+            }
+        if (!box_x)
+            return;
+        while (box_x + box_width <= 80 && character(box_x + box_width, box_y) != 187)
+            ++box_width;
+        ++box_width;
+        while (box_y + box_height <= 25 && character(box_x, box_y + box_height) != 200)
+            ++box_height;
+        ++box_height;
+    }
+    // Row of the box as it was shown, from the column.
+    std::string shown_row(int column, int row, int width) const
+    {
+        std::string line;
+        for (int c = column; c < column + width; ++c) {
+            char utf8[8];
+            char *end = pc::host::put_cp437_utf8(shown[((row - 1) * 80 + c - 1) * 2], utf8);
+            line.append(utf8, end);
+        }
+        return line;
+    }
+    uint8_t shown_attribute(int column, int row) const { return shown[((row - 1) * 80 + column - 1) * 2 + 1]; }
+
+    std::vector<uint8_t> before, shown, after;
+    int box_x = 0, box_y = 0, box_width = 0, box_height = 0;
+};
+
+TEST_F(Dialog, MessageBoxGeometryAndColours)
+{
+    run([] { msg_window("Note", "0123456789"); }, {"\r"});
+    EXPECT_EQ(box_x, 32);
+    EXPECT_EQ(box_y, 9);
+    EXPECT_EQ(box_width, 20);
+    EXPECT_EQ(box_height, 9);
+    EXPECT_EQ(shown_row(32, 9, 20), "╔══════ Note ══════╗");
+    EXPECT_EQ(shown_row(34, 11, 10), "0123456789");
+    EXPECT_EQ(shown_row(37, 14, 9), "   Ok   ▄");
+    EXPECT_EQ(shown_attribute(32, 9), 0x7F);   // white frame on light grey
+    EXPECT_EQ(shown_attribute(40, 9), 0x71);   // blue title
+    EXPECT_EQ(shown_attribute(34, 11), 0x70);  // black text
+    EXPECT_EQ(shown_attribute(40, 14), 0x20);  // black on green
+    EXPECT_EQ(shown_attribute(45, 14), 0x70);  // the shadow: black on the box's grey
+    EXPECT_EQ(after, before);
+
+    run([] { error_window("Error", "Bad"); }, {"\x1b"});
+    EXPECT_EQ(shown_attribute(box_x, box_y), 0x4F);
+    EXPECT_EQ(shown_attribute(box_x + 2, box_y + 2), 0x4F);  // white text on red
+    EXPECT_EQ(shown_attribute(40, box_y + box_height - 4), 0x71);  // blue Ok on grey
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
+{
+    struct {
+        const char *name;
+        std::vector<std::string> input;
+    } cases[] = {
+        {"Enter", {"\r"}},
+        {"Escape", {"\x1b"}},
+        {"Ok clicked", {"\x1b[<0;40;14M", "\x1b[<0;40;14m"}},
+        {"dragged away, then Enter", {"\x1b[<0;40;9M", "\x1b[<32;30;4M", "\x1b[<0;30;4m", "\r"}},
+    };
+    for (const auto &c : cases) {
+        pattern();
+        run([] { msg_window("Note", "0123456789"); }, c.input);
+        EXPECT_EQ(box_x, 32) << c.name;
+        EXPECT_EQ(after, before) << c.name;  // put back where the box was last
+    }
+}
+
+TEST_F(Dialog, Heights)
+{
+    struct {
+        std::string text;
+        int height, first_row;
+    } cases[] = {
+        {"one\ntwo\nthree", 11, 8},
+        {std::string(40, 'x'), 9, 9},
+    };
+    for (const auto &c : cases) {
+        run([&] { msg_window("Note", "%s", c.text.c_str()); }, {"\r"});
+        EXPECT_EQ(box_height, c.height) << c.text;
+        EXPECT_EQ(box_y, c.first_row) << c.text;
+    }
+    // More lines than the screen holds: H - 8 of them, the first ones, inside the box.
+    std::string many;
+    for (int i = 1; i <= 30; ++i)
+        many += "line " + std::to_string(i) + (i < 30 ? "\n" : "");
+    run([&] { msg_window("Note", "%s", many.c_str()); }, {"\r"});
+    EXPECT_EQ(box_y, 1);
+    EXPECT_EQ(box_height, 25);
+    EXPECT_EQ(shown_row(box_x + 2, 3, 6), "line 1");
+    EXPECT_EQ(shown_row(box_x + 2, 19, 7), "line 17");
+    EXPECT_EQ(shown_row(box_x, 25, 1), "╚");
+    EXPECT_EQ(after, before);
+}
+
+TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
+{
+    std::string wide = "Could not set the video mode: " + std::string(60, 'v') + " and some more words at its end";
+    struct {
+        const char *name;
+        std::function<void()> dialog;
+        std::vector<std::string> input;
+    } cases[] = {
+        {"wide message", [&] { msg_window("Wide", "%s", wide.c_str()); }, {"\r"}},
+        {"wide prompt", [&] { prompt_window("Wide", "%s", wide.c_str()); }, {"y"}},
+        {"short prompt", [] { prompt_window("Q", "Sure?"); }, {"n"}},
+        {"short input", [] {
+             char value[8] = "";
+             input_window(value, 8, "I", "Go");
+         },
+         {"\x1b[<0;50;14M", "\x1b[<0;50;14m"}},  // Cancel
+        {"wide input", [] {
+             char value[200] = "";
+             input_window(value, 200, "I", "Go");
+         },
+         {"\t\t\t", "\r"}},
+    };
+    for (const auto &c : cases) {
+        pattern();
+        run(c.dialog, c.input);
+        ASSERT_GE(box_x, 1) << c.name;
+        EXPECT_LE(box_x + box_width - 1, 80) << c.name;
+        // Nothing outside the box changed while it was shown, and everything came back.
+        for (int i = 0; i < 2000; ++i) {
+            int column = i % 80 + 1, row = i / 80 + 1;
+            bool inside = column >= box_x && column < box_x + box_width && row >= box_y && row < box_y + box_height;
+            if (!inside) {
+                ASSERT_EQ(shown[i * 2], before[i * 2]) << c.name << " at " << column << "," << row;
+            }
+        }
+        EXPECT_EQ(after, before) << c.name;
+    }
+    // The wide message is broken into lines rather than cut.
+    pattern();
+    run([&] { msg_window("Wide", "%s", wide.c_str()); }, {"\r"});
+    std::string text;
+    for (int row = box_y + 2; row < box_y + box_height - 6; ++row)
+        text += shown_row(box_x + 2, row, box_width - 4) + "|";
+    EXPECT_NE(text.find("words at its end"), std::string::npos) << text;
+}
+
+TEST_F(Dialog, MessagesAreFormattedOnceAndBounded)
+{
+    run([] { msg_window("Note", "%s", "100% %s %n"); }, {"\r"});
+    EXPECT_EQ(shown_row(box_x + 2, box_y + 2, 10), "100% %s %n");
+
+    std::string long_text(300, 'a');
+    MESSAGE_TEXT dialog;
+    pc::test::queue_action([&] { EXPECT_EQ(dialog.label->length, 255); });
+    pc::test::queue_input("\r");
+    dialog.open(1, 1, "T", "%s", long_text.c_str());
+}
+
+TEST_F(Dialog, PromptAnswers)
+{
+    struct {
+        std::vector<std::string> input;
+        int answer;
+    } cases[] = {
+        {{"y"}, 1},
+        {{"Y"}, 1},
+        {{"n"}, 0},
+        {{"N"}, 0},
+        {{"\x1b", "\r", "x", "y"}, 1},  // Escape and Enter do not answer
+        {{"\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1},  // Yes clicked
+        {{"\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0},  // No clicked
+    };
+    for (const auto &c : cases) {
+        int answer = -1;
+        run([&] { answer = prompt_window("Question", "Go on?"); }, c.input);
+        EXPECT_EQ(answer, c.answer) << c.input[0];
+        EXPECT_EQ(box_y + box_height - 4, 14);
+        EXPECT_EQ(after, before);
+    }
+}
+
+TEST_F(Dialog, InputAnswers)
+{
+    // The box for a 15-wide field: the field's edit area on row 12, buttons on row 14.
+    struct {
+        const char *name;
+        std::vector<std::string> input;
+        int answer;
+        const char *value;
+    } cases[] = {
+        {"Enter in the field", {"\t\t\t", "x", "\r"}, 1, "xstart"},  // the cursor starts at 0
+        {"Ok clicked after editing", {"\t\t\t", "\x1b[F", "\x7f\x7f", "\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1, "sta"},
+        {"Cancel after editing", {"\t\t\t", "zzz", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
+        {"Escape only leaves the field", {"\t\t\t", "q", "\x1b", "\r", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
+    };
+    for (const auto &c : cases) {
+        char value[16] = "start";
+        int answer = -1;
+        run([&] { answer = input_window(value, 16, "Input", "Type it"); }, c.input);
+        EXPECT_EQ(answer, c.answer) << c.name;
+        EXPECT_STREQ(value, c.value) << c.name;
+        EXPECT_EQ(box_y + box_height - 4, 14) << c.name;
+        EXPECT_TRUE(pc::text::cursor().hidden()) << c.name;  // no cursor left over the screen
+        EXPECT_EQ(after, before) << c.name;
+    }
+}
+
+TEST_F(Dialog, AnObjectOpenedAgainSavesTheScreenAfresh)
+{
+    MESSAGE_TEXT dialog;
+    pc::test::queue_input("\r");
+    dialog.open(10, 5, "One", "first");
+    textvga_ptr[(5 * 80 + 12) * 2] = '#';  // the screen under the box changes meanwhile
+    std::vector<uint8_t> now = screen();
+    pc::test::queue_input("\r");
+    dialog.open(10, 5, "Two", "second");
+    EXPECT_EQ(screen(), now);
+    pc::test::queue_input("\r");
+    dialog.open(20, 8, "Three", "elsewhere");
+    EXPECT_EQ(screen(), now);
+}
+
+}  // namespace
