@@ -6,9 +6,13 @@
 
 WINDOW_TYPE::WINDOW_TYPE() { gui_type = GUI_TYPE_WINDOW; }
 
+// The children are not touched: global widgets die before the window made
+// before them, and a child joins its next window through push anyway.
 WINDOW_TYPE::~WINDOW_TYPE()
 {
-    destroy();
+    release_back();
+    children = nullptr;
+    next_index = num_children = 0;
     pc::farfree(title);
     title = nullptr;
 }
