@@ -9,21 +9,18 @@
 
 namespace {
 
-// The message of a dialog, formatted with a bounded call; a longer one is cut.
-void show_message(LABEL_TYPE *label, const char *format, va_list args)
-{
-    char text[256];
-    std::vsnprintf(text, sizeof text, format, args);
-    label->change_text(text);
-}
-
-// Places the window, titles it and saves the screen under it afresh, so that a
-// dialog opened again never puts back what it saved the time before.
-void place(WINDOW_TYPE *window, int x, int y, const char *title)
+// Places the window and titles it, saving the screen under it afresh so that a
+// dialog opened again never puts back what it saved the time before; the message
+// is formatted with a bounded call, a longer one cut.
+void prepare(WINDOW_TYPE *window, LABEL_TYPE *label, int x, int y, const char *title, const char *format,
+             va_list args)
 {
     window->release_back();
     window->move(x, y);
     window->change_title(title);
+    char text[256];
+    std::vsnprintf(text, sizeof text, format, args);
+    label->change_text(text);
 }
 
 // One pass of a dialog's loop: the mouse, then the keys, then the window.
@@ -61,10 +58,9 @@ void MESSAGE_TYPE::destroy()
 
 void MESSAGE_TYPE::open(const int x, const int y, const char *title, const char *format, ...)
 {
-    place(window, x, y, title);
     va_list args;
     va_start(args, format);
-    show_message(label, format, args);
+    prepare(window, label, x, y, title, format, args);
     va_end(args);
     window->draw();
     for (;;) {
@@ -91,10 +87,9 @@ void PROMPT_TYPE::destroy()
 
 int PROMPT_TYPE::open(const int x, const int y, const char *title, const char *format, ...)
 {
-    place(window, x, y, title);
     va_list args;
     va_start(args, format);
-    show_message(label, format, args);
+    prepare(window, label, x, y, title, format, args);
     va_end(args);
     window->draw();
     int answer = -1;
@@ -132,10 +127,9 @@ void INPUT_TYPE::destroy()
 int INPUT_TYPE::open(const int x, const int y, const char *title, char *value, const int width,
                      const char *format, ...)
 {
-    place(window, x, y, title);
     va_list args;
     va_start(args, format);
-    show_message(label, format, args);
+    prepare(window, label, x, y, title, format, args);
     va_end(args);
     // As change_width would limit it: the field never reaches past the screen's width.
     input_field->width = static_cast<int16_t>(width < 0 ? 0 : width > 79 ? 79 : width);
