@@ -66,7 +66,11 @@ int BUTTON_TYPE::check()
             }
             if (!hot) {
                 hot = 1;
-                draw_border();
+                // A pushed-in button's border lies a column to the right.
+                if (pressed)
+                    draw();
+                else
+                    draw_border();
             }
         } else if (pressed) {
             pressed = hot = 0;  // the press is abandoned

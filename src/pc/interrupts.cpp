@@ -52,7 +52,10 @@ void int86(int number, regs &r)
         int10(r);
         break;
     case 0x33:
-        host::present();
+        // Only the polls show the screen: a widget hides and shows the pointer
+        // around every drawing, and a half-drawn screen must not reach the terminal.
+        if (r.ax == 0x03 || r.ax == 0x05 || r.ax == 0x06)
+            host::present();
         if (r.ax == 0x05)
             host::mouse_events_queried();
         service_interrupts();

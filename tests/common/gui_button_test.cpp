@@ -48,6 +48,15 @@ TEST_F(BorderedButton, PictureAndColours)
               (Strings{"BHHHHHHHHHHW", "BH????????HW", "BHHHHHHHHHHW", "WBBBBBBBBBBW"}));
 }
 
+TEST_F(BorderedButton, PressedBeforeTheFirstHoverKeepsOneBorder)
+{
+    press(14, 7);
+    pass(window);
+    pass(window);  // the pointer now counts as on the button: the border turns white
+    EXPECT_EQ(rows(11, 6, 12, 3), (Strings{" ┌────────┐ ", " │  Okay  │ ", " └────────┘ "}));
+    EXPECT_EQ(attribute(12, 6), 0x3F);
+}
+
 TEST_F(BorderedButton, PressReleaseAndAbandon)
 {
     struct step {
