@@ -6,6 +6,7 @@
 // mouse from the global keyboard and mouse objects, polled by the caller once
 // per pass before the window's event_loop.
 #pragma once
+#include "common/dbllist.h"
 #include "common/genutil.h"
 
 #include <cstdint>
@@ -199,6 +200,96 @@ protected:
     void place_cursor() const;
 };
 
+// ---------------------------------------------------------------- scroll bars
+
+// A vertical bar: up arrow, track with the thumb ("button"), down arrow, holding
+// a value from min_value to max_value.
+class SCROLL_TYPE : public BASE_GUI {
+public:
+    SCROLL_TYPE();
+    SCROLL_TYPE(const int x, const int y, const int height, const int min, const int max);
+
+    int check() override;
+    int move(int x, int y) override;
+    int process_keys() override;
+    virtual void change_absmax(const int max);
+    virtual void change_relmax(const int delta);
+    virtual void change_absmin(const int min);
+    virtual void change_relmin(const int delta);
+    virtual void change_absvalue(int value);
+    virtual void change_relvalue(int delta);
+    virtual void clear_button() {}
+    virtual int find_y(const int) { return y; }
+    virtual int find_value(const int) { return min_value; }
+    virtual void reset();
+    virtual void update_button() {}
+    virtual void update_uarrow() {}
+    virtual void update_darrow() {}
+
+    int16_t button_y = 2;
+    int16_t height = 10;
+    int16_t fore_color = 0;
+    int16_t back_color = 0;
+    int16_t min_value = 0;
+    int16_t value = 0;
+    int16_t max_value = 0;
+    int16_t dragging = 0;
+    int16_t uarrow_lit = 0;
+    int16_t darrow_lit = 0;
+    int16_t button_lit = 0;
+
+protected:
+    int thumb_row();
+};
+
+// ---------------------------------------------------------------- lists
+
+// A column of strings, rows of them shown at a time, with one selected entry and
+// its own scroll bar in the last column. It owns the strings and the bar.
+class LIST_TYPE : public BASE_GUI {
+public:
+    LIST_TYPE();
+    ~LIST_TYPE() override;
+
+    int check() override;
+    void got_focus() override;
+    void lost_focus() override;
+    int move(int x, int y) override;
+    int process_keys() override;
+    virtual void add_tail(const char *text);
+    virtual void add_head(const char *text);
+    virtual void add_sort(const char *text);
+    virtual int delete_select() { return 0; }
+    virtual char *get_head();
+    virtual char *get_tail();
+    virtual char *get_current();
+    virtual char *next();
+    virtual char *prev();
+    virtual int move_abs(const int index);
+    virtual int move_rel(const int delta);
+
+    char *get_name();
+    void destroy();
+
+    int16_t width = 8;
+    int16_t height = 3;
+    int16_t rows = 3;
+    int16_t select = -1;
+    int16_t top = -1;
+    int16_t has_focus = 0;
+    int16_t item_fore = 0;
+    int16_t item_back = 0;
+    int16_t select_fore = 0;
+    int16_t select_back = 0;
+    int32_t last_click_time = 0;
+    int16_t last_click = -1;
+    DBLLIST items;
+    SCROLL_TYPE *bar = nullptr;
+
+protected:
+    void added();
+};
+
 // ---------------------------------------------------------------- dialogs
 // Each owns its window and parts (the text-mode classes create them) and runs its
 // own polling loop in open until the user answers.
@@ -256,4 +347,33 @@ public:
     int16_t ok_index = -1;
     int16_t cancel_index = -1;
     int16_t field_index = -1;
+};
+
+// The file dialog: the current directory, a list of its subdirectories and of the
+// files matching a pattern, a list of the drives, a name field, an accepting button
+// and Cancel. open returns 1 with the chosen name and its directory, 0 when
+// cancelled; the program's drive and directory are the same afterwards.
+class FILEDIAG_TYPE : public BASE_GUI {
+public:
+    FILEDIAG_TYPE() = default;
+    ~FILEDIAG_TYPE() override;
+
+    int move(int x, int y) override;
+    virtual void destroy();
+    virtual void find_files(const char *pattern);
+    virtual void find_drives();
+    // name: at most 15 characters come back; path: at most 100.
+    virtual int open(char *name, char *pattern, char *path, const int x, const int y);
+
+    BUTTON_TYPE *ok_button = nullptr;
+    BUTTON_TYPE *cancel_button = nullptr;
+    TEXT_FIELD *name_field = nullptr;
+    LIST_TYPE *file_list = nullptr;
+    LIST_TYPE *drive_list = nullptr;
+    WINDOW_TYPE *window = nullptr;
+    int16_t ok_index = -1;
+    int16_t cancel_index = -1;
+    int16_t name_index = -1;
+    int16_t file_index = -1;
+    int16_t drive_index = -1;
 };

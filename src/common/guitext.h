@@ -70,6 +70,33 @@ public:
     ~TEXT_FIELD_TEXT() override = default;
 };
 
+class SCROLL_TEXT : public SCROLL_TYPE {
+public:
+    SCROLL_TEXT();
+    SCROLL_TEXT(const int x, const int y, const int height, const int min, const int max);
+
+    void draw() override;
+    void clear_button() override;
+    int find_y(const int value) override;
+    int find_value(const int row) override;
+    void update_button() override;
+    void update_uarrow() override;
+    void update_darrow() override;
+};
+
+class LIST_TEXT : public LIST_TYPE {
+public:
+    LIST_TEXT();
+    LIST_TEXT(const int x, const int y, const int width, const int height, const int rows);
+
+    void draw() override;
+    virtual void init(const int x, const int y, const int width, const int height, const int rows);
+    ~LIST_TEXT() override = default;
+
+private:
+    void make_bar();
+};
+
 class MESSAGE_TEXT : public MESSAGE_TYPE {
 public:
     MESSAGE_TEXT();
@@ -85,6 +112,11 @@ public:
     INPUT_TEXT();
 };
 
+class FILE_TEXT : public FILEDIAG_TYPE {
+public:
+    FILE_TEXT();
+};
+
 // Modal boxes sized from their message and centred on the screen. The message is
 // formatted once (at most 255 characters) and then shown as it is.
 void msg_window(const char *title, const char *format, ...) __attribute__((format(printf, 2, 3)));
@@ -92,3 +124,5 @@ void error_window(const char *title, const char *format, ...) __attribute__((for
 int prompt_window(const char *title, const char *format, ...) __attribute__((format(printf, 2, 3)));
 int input_window(char *value, const int width, const char *title, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
+// A file dialog for one call, centred on the screen.
+int file_window(char *name, char *pattern, char *path, const char *title, const char *caption);

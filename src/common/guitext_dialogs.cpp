@@ -1,40 +1,30 @@
 #include "common/guitext.h"
 
+#include "common/guitext_parts.h"
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <string>
 
-namespace {
-
-template <typename T, typename... Args>
-T *make(const char *what, Args... args)
-{
-    T *part = new (std::nothrow) T(args...);
-    if (!part)
-        bug("Could not allocate memory for pointer!", "%s (%d)", what, static_cast<int>(sizeof(T)));
-    return part;
-}
-
-}  // namespace
+using guitext::make_part;
 
 MESSAGE_TEXT::MESSAGE_TEXT()
 {
-    window = make<WINDOW_TEXT>("MESSAGE_TEXT - window", 1, 1, 40, 7, "", 1, 1, 1, 15, 15, 14);
-    ok_button = make<BUTTON_TEXT>("MESSAGE_TEXT - ok_button", 1, 1, 8, 1, 0, "Ok", nullptr, 0, 4, 3);
-    label = make<LABEL_TEXT>("MESSAGE_TEXT - label", 1, 1, "", 15, 1);
+    window = make_part<WINDOW_TEXT>("MESSAGE_TEXT - window", 1, 1, 40, 7, "", 1, 1, 1, 15, 15, 14);
+    ok_button = make_part<BUTTON_TEXT>("MESSAGE_TEXT - ok_button", 1, 1, 8, 1, 0, "Ok", nullptr, 0, 4, 3);
+    label = make_part<LABEL_TEXT>("MESSAGE_TEXT - label", 1, 1, "", 15, 1);
     ok_index = static_cast<int16_t>(window->open(20, 4, ok_button));
     window->open(10, 2, label);
 }
 
 PROMPT_TEXT::PROMPT_TEXT()
 {
-    window = make<WINDOW_TEXT>("PROMPT_TEXT - window", 1, 1, 40, 7, "", 1, 1, 1, 15, 15, 14);
-    yes_button = make<BUTTON_TEXT>("PROMPT_TEXT - yes_button", 1, 1, 7, 1, 0, "Yes", nullptr, 0, 4, 3);
-    no_button = make<BUTTON_TEXT>("PROMPT_TEXT - no_button", 1, 1, 6, 1, 0, "No", nullptr, 0, 4, 3);
-    label = make<LABEL_TEXT>("PROMPT_TEXT - label", 1, 1, "", 15, 1);
+    window = make_part<WINDOW_TEXT>("PROMPT_TEXT - window", 1, 1, 40, 7, "", 1, 1, 1, 15, 15, 14);
+    yes_button = make_part<BUTTON_TEXT>("PROMPT_TEXT - yes_button", 1, 1, 7, 1, 0, "Yes", nullptr, 0, 4, 3);
+    no_button = make_part<BUTTON_TEXT>("PROMPT_TEXT - no_button", 1, 1, 6, 1, 0, "No", nullptr, 0, 4, 3);
+    label = make_part<LABEL_TEXT>("PROMPT_TEXT - label", 1, 1, "", 15, 1);
     yes_index = static_cast<int16_t>(window->open(12, 4, yes_button));
     no_index = static_cast<int16_t>(window->open(28, 4, no_button));
     window->open(10, 2, label);
@@ -42,11 +32,11 @@ PROMPT_TEXT::PROMPT_TEXT()
 
 INPUT_TEXT::INPUT_TEXT()
 {
-    window = make<WINDOW_TEXT>("INPUT_TEXT - window", 1, 1, 40, 9, "", 1, 1, 1, 15, 15, 14);
-    ok_button = make<BUTTON_TEXT>("INPUT_TEXT - ok_button", 1, 1, 6, 1, 0, "Ok", nullptr, 0, 4, 3);
-    cancel_button = make<BUTTON_TEXT>("INPUT_TEXT - cancel_button", 1, 1, 8, 1, 0, "Cancel", nullptr, 0, 4, 3);
-    input_field = make<TEXT_FIELD_TEXT>("INPUT_TEXT - input_field", 1, 1, 15, "Enter Value:", 14, 1, 7, 0);
-    label = make<LABEL_TEXT>("INPUT_TEXT - label", 1, 1, "", 15, 1);
+    window = make_part<WINDOW_TEXT>("INPUT_TEXT - window", 1, 1, 40, 9, "", 1, 1, 1, 15, 15, 14);
+    ok_button = make_part<BUTTON_TEXT>("INPUT_TEXT - ok_button", 1, 1, 6, 1, 0, "Ok", nullptr, 0, 4, 3);
+    cancel_button = make_part<BUTTON_TEXT>("INPUT_TEXT - cancel_button", 1, 1, 8, 1, 0, "Cancel", nullptr, 0, 4, 3);
+    input_field = make_part<TEXT_FIELD_TEXT>("INPUT_TEXT - input_field", 1, 1, 15, "Enter Value:", 14, 1, 7, 0);
+    label = make_part<LABEL_TEXT>("INPUT_TEXT - label", 1, 1, "", 15, 1);
     ok_index = static_cast<int16_t>(window->open(12, 6, ok_button));
     cancel_index = static_cast<int16_t>(window->open(28, 6, cancel_button));
     field_index = static_cast<int16_t>(window->open(28, 4, input_field));

@@ -1,5 +1,6 @@
 #include "pc/dos_files.h"
 
+#include "pc/dos_names.h"
 #include "pc/text_stream.h"
 
 #include <cerrno>
@@ -49,7 +50,8 @@ bool exists(const std::string &path)
 }
 
 // The spelling of `name` in `dir`: exact if present, else the first entry (in byte
-// order, so the choice never depends on the directory's order) that differs only in case.
+// order, so the choice never depends on the directory's order) that differs only in
+// case, else the entry that has it as its alias.
 bool find_entry(const std::string &dir, std::string_view name, std::string &found)
 {
     std::string exact = join(dir, name);
@@ -69,7 +71,8 @@ bool find_entry(const std::string &dir, std::string_view name, std::string &foun
         }
     }
     ::closedir(listing);
-    return any;
+    // Every alias has a tilde: other names never need the directory's names.
+    return any || (name.find('~') != std::string_view::npos && host_name_of(dir.empty() ? "." : dir, name, found));
 }
 
 std::vector<std::string_view> split_components(std::string_view path)

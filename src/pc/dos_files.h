@@ -4,6 +4,7 @@
 // is the host's root. Each component is looked up case-insensitively when no exact
 // match exists, so the upper-case names of DOS files are found from any spelling,
 // and a file created where one of another spelling exists takes that spelling.
+// Failing both, a component may be the alias of a long name (dos_names.h).
 #pragma once
 #include <cstdint>
 #include <cstdio>

@@ -1,0 +1,225 @@
+#include "common/gui_gen.h"
+
+#include "common/keyboard.h"
+#include "common/mouse.h"
+#include "pc/conio.h"
+#include "pc/dos_directory.h"
+#include "pc/dos_drives.h"
+#include "pc/dos_find.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+FILEDIAG_TYPE::~FILEDIAG_TYPE()
+{
+    destroy();
+    delete ok_button;
+    delete cancel_button;
+    delete window;
+    delete file_list;
+    delete drive_list;
+    delete name_field;
+}
+
+void FILEDIAG_TYPE::destroy()
+{
+    if (drive_list)
+        drive_list->destroy();
+    if (file_list)
+        file_list->destroy();
+}
+
+int FILEDIAG_TYPE::move(int new_x, int new_y)
+{
+    int moved = window->move(new_x, new_y);
+    x = window->x;
+    y = window->y;
+    return moved;
+}
+
+void FILEDIAG_TYPE::find_drives()
+{
+    if (!drive_list)
+        return;
+    drive_list->destroy();
+    int current = pc::getdisk();
+    int drives = pc::setdisk(current);
+    for (int d = 0; d < drives; ++d) {
+        pc::setdisk(d);
+        if (pc::getdisk() == d) {
+            char entry[3] = {static_cast<char>('A' + d), ':', 0};
+            drive_list->add_tail(entry);
+        }
+    }
+    pc::setdisk(current);
+    drive_list->top = drive_list->select = 0;
+}
+
+void FILEDIAG_TYPE::find_files(const char *pattern)
+{
+    if (!file_list)
+        return;
+    file_list->destroy();
+    pc::ffblk found;
+    // The files in byte order of their small-letter names, as a sorted insertion
+    // would place them, without its cost in a large directory.
+    std::vector<std::string> files;
+    for (int done = pc::findfirst(pattern, &found, 0); !done; done = pc::findnext(&found)) {
+        std::string name = found.ff_name;
+        for (char &c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        files.push_back(std::move(name));
+    }
+    std::sort(files.begin(), files.end());
+    for (const std::string &name : files)
+        file_list->add_tail(name.c_str());
+    for (int done = pc::findfirst("*.*", &found, pc::FA_DIREC); !done; done = pc::findnext(&found)) {
+        if (found.ff_attrib != pc::FA_DIREC || !std::strcmp(found.ff_name, ".") || !std::strcmp(found.ff_name, ".."))
+            continue;
+        std::string entry = std::string("\\") + found.ff_name;
+        for (char &c : entry)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        file_list->add_head(entry.c_str());
+    }
+    file_list->select = -1;
+    file_list->top = 0;
+    file_list->add_head("\\..");
+}
+
+namespace {
+
+constexpr int directory_cells = 25;
+
+// The current directory, or nothing when it cannot be named.
+void read_directory(char (&directory)[pc::max_directory_length + 1])
+{
+    if (!pc::getcwd(directory, sizeof directory))
+        directory[0] = 0;
+}
+
+bool blank(const char *text)
+{
+    for (; text && *text; ++text)
+        if (*text != ' ')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int FILEDIAG_TYPE::open(char *name, char *pattern, char *path, const int at_x, const int at_y)
+{
+    char saved_directory[pc::max_directory_length + 1];
+    read_directory(saved_directory);
+    int saved_drive = pc::getdisk();
+
+    window->release_back();
+    window->visible = 0;
+    move(at_x, at_y);
+    window->visible = 1;
+
+    char first_name[102] = "";
+    if (name)
+        std::strncat(first_name, name, 101);
+    name_field->change_text(first_name);
+
+    if (path && *path) {
+        pc::chdir(path);
+        if (path[1] == ':')
+            pc::setdisk(std::toupper(static_cast<unsigned char>(path[0])) - 'A');
+    }
+    char directory[pc::max_directory_length + 1];
+    read_directory(directory);
+    // No list may still be drawn as focused from an earlier showing.
+    window->focus = -1;
+    file_list->has_focus = drive_list->has_focus = 0;
+
+    find_drives();
+    find_files(pattern ? pattern : "*.*");
+    window->get_back();
+    window->draw();
+
+    bool directory_shown = false;
+    int shown_select = file_list->select;
+    int result = -1;
+    while (result < 0) {
+        if (!directory_shown) {
+            // Within the window: a directory too long for its line shows its end.
+            std::string line = directory;
+            if (line.size() > directory_cells)
+                line = "..." + line.substr(line.size() - (directory_cells - 3));
+            int column = pc::wherex(), row = pc::wherey();
+            mouse.hide();
+            pc::textcolor(3);
+            pc::textbackground(window->back_color);
+            pc::gotoxy(window->x + 2, window->y + 3);
+            pc::cprintf(" %-*s ", window->width - 5, line.c_str());
+            pc::gotoxy(column, row);
+            mouse.show();
+            directory_shown = true;
+        }
+        mouse.get_event(0);
+        mouse.get_pos();
+        keyboard.check();
+        GUI_RETURN r = window->event_loop();
+        const char *text = name_field->text ? name_field->text : "";
+        auto list_again = [&](const char *files) {
+            find_files(files);
+            file_list->draw();
+            shown_select = file_list->select;
+            read_directory(directory);
+            directory_shown = false;
+        };
+        bool chosen = r.code == GUI_DONE && (r.index == ok_index || r.index == name_index || r.index == file_index);
+        if (r.code == GUI_DONE && r.index == cancel_index) {
+            result = 0;
+        } else if (r.code == GUI_DONE && r.index == drive_index) {
+            const char *drive = drive_list->get_name();
+            if (drive)
+                pc::setdisk(std::toupper(static_cast<unsigned char>(drive[0])) - 'A');
+            list_again(blank(text) ? "*.*" : text);
+        } else if (chosen && (std::strchr(text, '?') || std::strchr(text, '*'))) {
+            list_again(text);
+            name_field->draw();
+        } else if (chosen && text[0] == '\\') {
+            if (pc::chdir(text + 1) == 0)
+                list_again("*.*");
+            name_field->draw();
+        } else if (chosen && !blank(text)) {
+            if (pc::chdir(text) == 0) {
+                list_again("*.*");
+                name_field->draw();
+            } else {
+                result = 1;  // no directory: the chosen name
+            }
+        } else if (chosen) {
+            name_field->draw();  // nothing to accept
+        }
+        // The selection moved, by the mouse or by the keys: the name follows it.
+        if (result < 0 && file_list->select != shown_select) {
+            shown_select = file_list->select;
+            if (const char *entry = file_list->get_name())
+                name_field->change_text(entry);
+            name_field->draw();
+        }
+        if (keyboard.get_esc_state())
+            result = 0;
+    }
+
+    window->change_focus(-1);
+    window->put_back();
+    pc::setdisk(saved_drive);
+    if (saved_directory[0])
+        pc::chdir(saved_directory);
+    if (result == 1) {
+        if (name)
+            std::strcpy(name, name_field->text);  // at most 15 characters
+        if (path)
+            std::strcpy(path, directory);
+    }
+    destroy();
+    return result;
+}

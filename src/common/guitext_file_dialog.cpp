@@ -1,0 +1,28 @@
+#include "common/guitext.h"
+
+#include "common/guitext_parts.h"
+
+using guitext::make_part;
+
+FILE_TEXT::FILE_TEXT()
+{
+    window = make_part<WINDOW_TEXT>("FILE_TEXT - window", 1, 1, 30, 18, "Load", 1, 1, 1, 15, 15, 14);
+    name_field = make_part<TEXT_FIELD_TEXT>("FILE_TEXT - name_field", 1, 1, 16, nullptr, 14, 1, 7, 0);
+    ok_button = make_part<BUTTON_TEXT>("FILE_TEXT - ok_button", 1, 1, 8, 1, 0, "Ok", nullptr, 0, 4, 3);
+    cancel_button = make_part<BUTTON_TEXT>("FILE_TEXT - cancel_button", 1, 1, 8, 1, 0, "Cancel", nullptr, 0, 4, 3);
+    file_list = make_part<LIST_TEXT>("FILE_TEXT - file_list", 1, 1, 15, 10, 10);
+    drive_list = make_part<LIST_TEXT>("FILE_TEXT - drive_list", 1, 1, 5, 5, 5);
+    name_index = static_cast<int16_t>(window->open(3, 2, name_field));
+    ok_index = static_cast<int16_t>(window->open(19, 5, ok_button));
+    cancel_index = static_cast<int16_t>(window->open(19, 7, cancel_button));
+    file_index = static_cast<int16_t>(window->open(2, 6, file_list));
+    drive_index = static_cast<int16_t>(window->open(21, 11, drive_list));
+}
+
+int file_window(char *name, char *pattern, char *path, const char *title, const char *caption)
+{
+    FILE_TEXT dialog;
+    dialog.window->change_title(title);
+    dialog.ok_button->change_text(caption);
+    return dialog.open(name, pattern, path, (get_screenwidth() - 30) / 2, (get_screenheight() - 18) / 2);
+}

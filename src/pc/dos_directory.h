@@ -1,0 +1,22 @@
+// The current directory (INT 21h functions 47h and 3Bh): the host's own, named
+// the DOS way, "C:\HOME\ME\SHOTS": capitals, backslashes, and for each host name
+// that is no valid 8.3 name its alias (see dos_names.h).
+#pragma once
+
+namespace pc {
+
+// The longest current directory there can be, drive and colon included: a
+// directory whose DOS form is longer cannot become current.
+constexpr int max_directory_length = 100;
+
+// The current directory into buffer; null with errno ERANGE when it does not fit
+// in length bytes (terminator included). A null buffer: one of length bytes from
+// malloc, as the run-time library gave.
+char *getcwd(char *buffer, int length);
+
+// Changes to the directory: "\" or "/", relative or absolute, an optional "C:",
+// each component found whatever its case, or by its alias. 0, or -1 with errno
+// set (ENOENT: no such directory; ENAMETOOLONG: deeper than max_directory_length).
+int chdir(const char *path);
+
+}  // namespace pc

@@ -1,0 +1,454 @@
+#include "pc/dos_find.h"
+
+#include "pc/dos_files.h"
+#include "pc/dos_links.h"
+#include "pc/dos_names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace pc {
+namespace {
+
+constexpr size_t key_size = 11;
+
+struct entry {
+    std::string host;
+    char name[13];       // "NAME.EXT"
+    char key[key_size];  // name and extension padded apart, as DOS compares them
+    uint8_t rank;        // "." (0) and ".." (1) come before the others (2)
+    bool directory;
+    bool hidden;
+    // What the host says of it, asked only once a search has come near it.
+    bool looked = false;
+    bool present = false;
+    bool writable = false;
+    int64_t size = 0;
+    time_t modified = 0;
+};
+
+bool before(const entry &a, const entry &b)
+{
+    return a.rank != b.rank ? a.rank < b.rank : std::strcmp(a.name, b.name) < 0;
+}
+
+// A directory's listing, shared by every search in it and read again by each
+// findfirst there, so that a search sees the directory as it was when it began.
+// A slot keeps its directory for the run (unless 65535 others want one), so the
+// record of a search always leads back to it, even once the listing is dropped.
+struct listing {
+    host_dir_id dir{};
+    std::string path;  // absolute host path
+    std::vector<entry> entries;
+    uint32_t snapshot = 0;  // stamp of the reading in entries; 0: none
+    uint32_t assigned = 0;  // stamp of the moment the slot took this directory
+    uint32_t searches = 0;  // searches begun here that have not reached their end
+};
+
+struct listing_table {
+    std::vector<listing> slots;
+    std::map<std::tuple<uint64_t, uint64_t, uint64_t>, uint16_t> by_dir;
+    uint32_t stamp = 0;
+};
+
+listing_table &table()
+{
+    static listing_table listings;
+    return listings;
+}
+
+// The search in ff_reserved: slot + 1 (0 once ended), the pattern, the
+// attribute, the position in the listing and the stamp of the reading it walks.
+struct search {
+    uint16_t slot = 0;
+    char pattern[key_size] = {};
+    uint8_t attrib = 0;
+    uint32_t position = 0;  // 24 bits
+    uint32_t stamp = 0;
+};
+static_assert(2 + key_size + 1 + 3 + 4 == sizeof ffblk::ff_reserved);
+
+void save(const search &s, ffblk *block)
+{
+    char *r = block->ff_reserved;
+    std::memcpy(r, &s.slot, 2);
+    std::memcpy(r + 2, s.pattern, key_size);
+    r[13] = static_cast<char>(s.attrib);
+    r[14] = static_cast<char>(s.position & 0xFF);
+    r[15] = static_cast<char>(s.position >> 8 & 0xFF);
+    r[16] = static_cast<char>(s.position >> 16 & 0xFF);
+    std::memcpy(r + 17, &s.stamp, 4);
+}
+
+search load(const ffblk *block)
+{
+    const char *r = block->ff_reserved;
+    search s;
+    std::memcpy(&s.slot, r, 2);
+    std::memcpy(s.pattern, r + 2, key_size);
+    s.attrib = static_cast<uint8_t>(r[13]);
+    s.position = static_cast<uint32_t>(static_cast<uint8_t>(r[14])) |
+                 static_cast<uint32_t>(static_cast<uint8_t>(r[15])) << 8 |
+                 static_cast<uint32_t>(static_cast<uint8_t>(r[16])) << 16;
+    std::memcpy(&s.stamp, r + 17, 4);
+    return s;
+}
+
+void end_search(ffblk *block)
+{
+    search ended;
+    save(ended, block);
+}
+
+char capital(char c)
+{
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
+}
+
+// "A.B" -> "A       B  "; in a pattern "*" fills the rest of its part with "?".
+// What does not fit is dropped, as DOS did.
+void pack(std::string_view text, char key[key_size], bool pattern)
+{
+    std::memset(key, ' ', key_size);
+    if (text == "." || text == "..") {
+        std::memcpy(key, text.data(), text.size());
+        return;
+    }
+    size_t at = 0, end = 8;
+    for (char c : text) {
+        if (c == '.' && end == 8) {
+            at = 8;
+            end = key_size;
+        } else if (at < end && pattern && c == '*') {
+            while (at < end)
+                key[at++] = '?';
+        } else if (at < end) {
+            key[at++] = capital(c);
+        }
+    }
+}
+
+bool matches(const char key[key_size], const char pattern[key_size])
+{
+    for (size_t i = 0; i < key_size; ++i)
+        if (pattern[i] != '?' && pattern[i] != key[i])
+            return false;
+    return true;
+}
+
+// Hidden, system and directory entries only when the search asks for them.
+bool excluded(uint8_t attrib, uint8_t wanted)
+{
+    return (attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~wanted) != 0;
+}
+
+entry make_entry(std::string host, const std::string &dos, uint8_t rank, bool directory)
+{
+    entry e;
+    size_t length = std::min(dos.size(), sizeof e.name - 1);
+    std::memcpy(e.name, dos.data(), length);
+    e.name[length] = 0;
+    pack(e.name, e.key, false);
+    e.rank = rank;
+    e.directory = directory;
+    e.hidden = rank == 2 && !host.empty() && host[0] == '.';
+    e.host = std::move(host);
+    return e;
+}
+
+void read_listing(listing &l, DIR *d, bool root)
+{
+    std::vector<std::string> names;
+    std::vector<bool> directories;
+    std::vector<host_dir_id> up;
+    bool up_known = false;
+    int fd = ::dirfd(d);
+    while (dirent *e = ::readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
+            continue;
+        bool directory = e->d_type == DT_DIR;
+        // The type from the directory itself, where it gives one: no stat for
+        // plain files and directories, which are nearly all there is.
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            bool link = e->d_type == DT_LNK;
+            if (!link) {
+                if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+                    continue;
+                link = S_ISLNK(st.st_mode);
+            }
+            if (link && ::fstatat(fd, e->d_name, &st, 0) != 0)
+                continue;  // dangling: there is nothing to show
+            directory = S_ISDIR(st.st_mode);
+            if (link && directory) {
+                if (!up_known) {
+                    up = ancestry(l.path);
+                    up_known = true;
+                }
+                if (contains(up, {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}))
+                    continue;
+            }
+        }
+        names.emplace_back(e->d_name);
+        directories.push_back(directory);
+    }
+    std::vector<std::string> dos;
+    dos_names_in(l.dir, names, true, dos);
+    l.entries.clear();
+    l.entries.reserve(names.size() + 2);
+    if (!root) {
+        l.entries.push_back(make_entry(".", ".", 0, true));
+        l.entries.push_back(make_entry("..", "..", 1, true));
+    }
+    for (size_t i = 0; i < names.size() && l.entries.size() < 0xFFFFFF; ++i)
+        l.entries.push_back(make_entry(std::move(names[i]), dos[i], 2, directories[i]));
+    std::sort(l.entries.begin(), l.entries.end(), before);
+}
+
+int slot_for(host_dir_id dir)
+{
+    listing_table &t = table();
+    auto found = t.by_dir.find({dir.device, dir.inode, dir.born});
+    if (found != t.by_dir.end())
+        return found->second;
+    size_t slot = t.slots.size();
+    if (slot < 0xFFFF) {
+        t.slots.emplace_back();
+    } else {
+        // Full: a directory no search is walking gives its slot up.
+        for (slot = 0; slot < t.slots.size() && t.slots[slot].searches; ++slot) {
+        }
+        if (slot == t.slots.size())
+            return -1;
+        t.by_dir.erase({t.slots[slot].dir.device, t.slots[slot].dir.inode, t.slots[slot].dir.born});
+    }
+    listing &l = t.slots[slot];
+    l = listing();
+    l.dir = dir;
+    l.assigned = ++t.stamp;
+    t.by_dir[{dir.device, dir.inode, dir.born}] = static_cast<uint16_t>(slot);
+    return static_cast<int>(slot);
+}
+
+// No search is walking the listing any more: its memory goes, the slot stays.
+void drop_listing(listing &l)
+{
+    l.entries = std::vector<entry>();
+    l.snapshot = 0;
+}
+
+bool is_root(host_dir_id dir)
+{
+    struct stat st;
+    return ::stat("/", &st) == 0 && static_cast<uint64_t>(st.st_dev) == dir.device &&
+           static_cast<uint64_t>(st.st_ino) == dir.inode;
+}
+
+// Reads the slot's directory again; false when it is no longer at its path.
+bool read_directory(listing &l)
+{
+    DIR *d = ::opendir(l.path.c_str());
+    if (!d)
+        return false;
+    host_dir_id now;
+    bool same = host_dir_of(::dirfd(d), now) && now.device == l.dir.device && now.inode == l.dir.inode &&
+                now.born == l.dir.born;
+    if (same) {
+        read_listing(l, d, is_root(l.dir));
+        l.snapshot = ++table().stamp;
+    }
+    ::closedir(d);
+    return same;
+}
+
+void dos_stamp(time_t when, uint16_t &time, uint16_t &date)
+{
+    std::tm local{};
+    if (!::localtime_r(&when, &local) || local.tm_year < 80) {
+        time = 0;  // DOS dates begin with 1980
+        date = 1 << 5 | 1;
+        return;
+    }
+    if (local.tm_year > 207) {
+        time = 23 << 11 | 59 << 5 | 29;
+        date = 127 << 9 | 12 << 5 | 31;
+        return;
+    }
+    int second = local.tm_sec > 59 ? 59 : local.tm_sec;
+    time = static_cast<uint16_t>(local.tm_hour << 11 | local.tm_min << 5 | second / 2);
+    date = static_cast<uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+}
+
+bool wanted(const entry &e, const search &s)
+{
+    return matches(e.key, s.pattern) && !excluded((e.directory ? FA_DIREC : 0) | (e.hidden ? FA_HIDDEN : 0), s.attrib);
+}
+
+// Asks the host about the entry at position and the next ones the search will
+// want, in one visit of the directory: a stat and a write test each, by names
+// relative to it rather than whole paths.
+void look_ahead(listing &l, const search &s, size_t position)
+{
+    int dir = ::open(l.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = position, count = 0; i < l.entries.size() && count < 64; ++i) {
+        entry &e = l.entries[i];
+        if (e.looked || !wanted(e, s))
+            continue;
+        ++count;
+        e.looked = true;
+        struct stat st;
+        e.present = dir >= 0 && ::fstatat(dir, e.host.c_str(), &st, 0) == 0;  // else gone since the reading
+        if (!e.present)
+            continue;
+        e.directory = S_ISDIR(st.st_mode);
+        e.writable = e.directory || ::faccessat(dir, e.host.c_str(), W_OK, 0) == 0;
+        e.size = st.st_size;
+        e.modified = st.st_mtime;
+    }
+    if (dir >= 0)
+        ::close(dir);
+}
+
+// The next entry from s.position on that passes, into block.
+bool next_match(listing &l, search &s, ffblk *block)
+{
+    for (; s.position < l.entries.size(); ++s.position) {
+        entry &e = l.entries[s.position];
+        if (!wanted(e, s))
+            continue;
+        if (!e.looked)
+            look_ahead(l, s, s.position);
+        uint8_t attrib = e.directory ? FA_DIREC : FA_ARCH;
+        if (!e.writable)
+            attrib |= FA_RDONLY;
+        if (e.hidden)
+            attrib |= FA_HIDDEN;
+        if (!e.present || excluded(attrib, s.attrib))
+            continue;
+        block->ff_attrib = attrib;
+        dos_stamp(e.modified, block->ff_ftime, block->ff_fdate);
+        block->ff_fsize = e.directory ? 0 : static_cast<int32_t>(std::min<int64_t>(e.size, INT32_MAX));
+        std::memcpy(block->ff_name, e.name, sizeof block->ff_name);
+        ++s.position;
+        return true;
+    }
+    return false;
+}
+
+int fail(int code)
+{
+    errno = code;
+    return -1;
+}
+
+}  // namespace
+
+int findfirst(const char *pathname, ffblk *block, int attrib)
+{
+    if (!block)
+        return fail(EINVAL);
+    end_search(block);
+    if (!pathname)
+        return fail(ENOENT);
+    std::string_view whole(pathname);
+    size_t cut = whole.find_last_of("\\/");
+    std::string dir = ".";
+    std::string_view pattern = whole;
+    if (cut != std::string_view::npos) {
+        dir = std::string(whole.substr(0, cut + 1));
+        pattern = whole.substr(cut + 1);
+    } else if (whole.size() >= 2 && whole[1] == ':') {
+        dir = std::string(whole.substr(0, 2));
+        pattern = whole.substr(2);
+    }
+    std::string host;
+    if (pattern.empty() || !dos_host_path(dir.c_str(), false, host))
+        return fail(ENOENT);
+    char *real = ::realpath(host.c_str(), nullptr);
+    if (!real)
+        return fail(ENOENT);
+    std::string absolute = real;
+    std::free(real);
+    host_dir_id id;
+    if (!host_dir_of(absolute, id))
+        return fail(ENOENT);
+    int slot = slot_for(id);
+    if (slot < 0)
+        return fail(ENOMEM);
+    listing &l = table().slots[static_cast<size_t>(slot)];
+    l.path = absolute;
+    if (!read_directory(l))
+        return fail(ENOENT);
+
+    search s;
+    s.slot = static_cast<uint16_t>(slot + 1);
+    pack(pattern, s.pattern, true);
+    s.attrib = static_cast<uint8_t>(attrib);
+    s.stamp = l.snapshot;
+    if (!next_match(l, s, block)) {
+        if (l.searches == 0)
+            drop_listing(l);
+        return fail(ENOENT);
+    }
+    ++l.searches;
+    save(s, block);
+    return 0;
+}
+
+int findnext(ffblk *block)
+{
+    if (!block)
+        return fail(EINVAL);
+    search s = load(block);
+    listing_table &t = table();
+    if (s.slot == 0 || s.slot > t.slots.size())
+        return fail(ENOENT);
+    listing &l = t.slots[s.slot - 1u];
+    if (s.stamp < l.assigned) {
+        end_search(block);  // the slot has gone to another directory
+        return fail(ENOENT);
+    }
+    if (s.stamp != l.snapshot) {
+        // The directory has been read again for another search, or its listing
+        // dropped when a copy of this record reached the end: go on after the
+        // name this search gave last.
+        if (l.snapshot == 0 && !read_directory(l)) {
+            end_search(block);
+            return fail(ENOENT);
+        }
+        char name[sizeof block->ff_name];
+        std::memcpy(name, block->ff_name, sizeof name);
+        name[sizeof name - 1] = 0;
+        std::string_view last(name);
+        entry key = make_entry("", std::string(last), last == "." ? 0 : last == ".." ? 1 : 2, false);
+        s.position = static_cast<uint32_t>(std::upper_bound(l.entries.begin(), l.entries.end(), key, before) -
+                                           l.entries.begin());
+        s.stamp = l.snapshot;
+    }
+    if (next_match(l, s, block)) {
+        save(s, block);
+        return 0;
+    }
+    if (l.searches > 0)
+        --l.searches;
+    if (l.searches == 0)
+        drop_listing(l);
+    end_search(block);
+    return fail(ENOENT);
+}
+
+}  // namespace pc

@@ -1,0 +1,202 @@
+#include "common/guitext.h"
+#include "pc/rtl_clock.h"
+#include "support/gui_screen.h"
+
+using testing_support::GuiTest;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+// Ten entries "item 0" to "item 9", five rows shown, at (10, 5), 12 wide.
+class List : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        pc::test::set_clock_ticks(1000);
+        for (int i = 0; i < 10; ++i)
+            list.add_tail(("item " + std::to_string(i)).c_str());
+        window.init(1, 1, 40, 15, nullptr, 1, 1, 1, 14, 15, 14);
+        window.open(9, 4, &list);
+        window.draw();
+    }
+    void TearDown() override { pc::test::clear_clock_ticks(); }
+    void key(const char *bytes)
+    {
+        keys(bytes);
+        keyboard.check();
+    }
+    int click_pass(bool down, int column, int row)
+    {
+        down ? press(column, row) : release(column, row);
+        mouse.check(0);
+        return list.check();
+    }
+    LIST_TEXT list{1, 1, 12, 5, 5};
+    WINDOW_TEXT window;
+};
+
+TEST_F(List, PictureOfAScrolledSelection)
+{
+    window.change_focus(list.index);
+    list.move_abs(7);
+    EXPECT_EQ(list.top, 5);
+    EXPECT_EQ(rows(10, 5, 12, 5), (Strings{" item 5    ↑", " item 6    ▒", " item 7    ■", " item 8    ▒", " item 9    ↓"}));
+    // Only the selected row of a focused list is highlighted, the whole row but the bar.
+    EXPECT_EQ(colours(10, 5, 12, 5, {{'N', 0x07}, {'S', 0x70}, {'B', 0x30}}),
+              (Strings{"NNNNNNNNNNNB", "NNNNNNNNNNNB", "SSSSSSSSSSSB", "NNNNNNNNNNNB", "NNNNNNNNNNNB"}));
+    window.change_focus(-1);
+    EXPECT_EQ(colours(10, 7, 12, 1, {{'N', 0x07}, {'B', 0x30}}), Strings{"NNNNNNNNNNNB"});
+
+    LIST_TEXT narrow(50, 5, 6, 3, 3);
+    narrow.add_tail("abcdefgh");
+    narrow.draw();
+    EXPECT_EQ(rows(50, 5, 6, 2), (Strings{" abcd↑", "     ■"}));
+}
+
+TEST_F(List, KeysMoveTheSelection)
+{
+    struct {
+        int start, top;
+        const char *key;
+        int select, new_top, code;
+    } cases[] = {
+        {4, 0, "\x1b[B", 5, 3, GUI_CHANGED},  // past the last row: re-centred
+        {3, 3, "\x1b[A", 2, 2, GUI_CHANGED},  // past the first: it becomes the first
+        {0, 0, "\x1b[A", 0, 0, GUI_IDLE},
+        {9, 5, "\x1b[B", 9, 5, GUI_IDLE},
+        {5, 3, "\x1b[H", 0, 0, GUI_CHANGED},
+        {0, 0, "\x1b[F", 9, 7, GUI_CHANGED},
+        {0, 0, "\x1b[6~", 4, 0, GUI_CHANGED},  // a page is rows - 1
+        {9, 5, "\x1b[5~", 5, 5, GUI_CHANGED},
+        {4, 0, "\r", 4, 0, GUI_DONE},
+        {4, 0, "x", 4, 0, GUI_IDLE},
+    };
+    for (const auto &c : cases) {
+        list.select = static_cast<int16_t>(c.start);
+        list.top = static_cast<int16_t>(c.top);
+        key(c.key);
+        EXPECT_EQ(list.process_keys(), c.code) << c.start << " " << c.key;
+        EXPECT_EQ(list.select, c.select) << c.start << " " << c.key;
+        EXPECT_EQ(list.top, c.new_top) << c.start << " " << c.key;
+        if (c.code == GUI_CHANGED) {
+            EXPECT_EQ(list.bar->value, list.select);
+        }
+    }
+    LIST_TEXT big(1, 1, 12, 10, 10);
+    for (int i = 0; i < 20; ++i)
+        big.add_tail("x");
+    key("\x1b[6~");
+    big.process_keys();
+    EXPECT_EQ(big.select, 9);
+    key("\x1b[5~");
+    big.process_keys();
+    EXPECT_EQ(big.select, 0);
+
+    list.destroy();
+    key("\r");
+    EXPECT_EQ(list.process_keys(), GUI_IDLE);  // nothing selected
+    key("\x1b[B");
+    EXPECT_EQ(list.process_keys(), GUI_IDLE);
+    EXPECT_EQ(list.get_name(), nullptr);
+}
+
+TEST_F(List, MovesAndSortedAdditions)
+{
+    EXPECT_EQ(list.move_abs(100), 1);
+    EXPECT_EQ(list.select, 9);
+    EXPECT_EQ(list.move_abs(-4), 1);
+    EXPECT_EQ(list.select, 0);
+    EXPECT_EQ(list.move_abs(0), 0);
+    EXPECT_STREQ(list.get_name(), "item 0");
+
+    LIST_TEXT sorted;
+    for (const char *s : std::initializer_list<const char *>{"b", "a", "B", nullptr, "a"})
+        sorted.add_sort(s);
+    std::string order;
+    for (char *s = sorted.get_head(); s; s = sorted.next())
+        order += s;
+    EXPECT_EQ(order, "Baab");  // byte order: capitals first
+    EXPECT_EQ(sorted.bar->max_value, 3);
+    EXPECT_EQ(sorted.select, 0);
+}
+
+TEST_F(List, ClicksSelectAndDoubleClicksChoose)
+{
+    window.change_focus(list.index);
+    // Rows 5 to 9 show entries 0 to 4.
+    EXPECT_EQ(click_pass(true, 12, 7), GUI_CHANGED);
+    EXPECT_EQ(list.select, 2);
+    EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE);  // the first click's release stamps the time
+    pc::test::set_clock_ticks(1010);
+    EXPECT_EQ(click_pass(true, 12, 7), GUI_IDLE);
+    EXPECT_EQ(click_pass(false, 12, 7), GUI_DONE);  // within 15 ticks
+
+    pc::test::set_clock_ticks(2000);
+    click_pass(true, 12, 7);
+    EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE);
+    pc::test::set_clock_ticks(2020);
+    click_pass(true, 12, 7);
+    EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE);  // 20 ticks: two single clicks
+
+    // Below the rows: the entry that would be there, re-centred.
+    EXPECT_EQ(click_pass(true, 12, 11), GUI_CHANGED);
+    EXPECT_EQ(list.select, 6);
+    EXPECT_EQ(list.top, 4);
+    click_pass(false, 12, 11);
+    EXPECT_EQ(click_pass(true, 12, 13), GUI_IDLE);  // outside the region
+    click_pass(false, 12, 13);
+
+    LIST_TEXT few(50, 5, 10, 5, 5);
+    few.add_tail("one");
+    few.add_tail("two");
+    few.has_focus = 1;
+    press(52, 9);
+    mouse.check(0);
+    EXPECT_EQ(few.check(), GUI_CHANGED);  // below the last entry: the last entry
+    EXPECT_EQ(few.select, 1);
+    release(52, 9);
+    mouse.check(0);
+    few.check();
+    press(52, 8);
+    mouse.check(0);
+    EXPECT_EQ(few.check(), GUI_IDLE);
+    release(52, 8);
+}
+
+TEST_F(List, AClickOnAnUnfocusedListSelectsAndTakesTheFocus)
+{
+    press(12, 8);
+    GUI_RETURN r = pass(window);
+    EXPECT_EQ(r.focus, list.index);
+    EXPECT_EQ(list.select, 3);
+    EXPECT_EQ(list.has_focus, 1);
+    EXPECT_EQ(attribute(12, 8), 0x70);
+    release(12, 8);
+    pass(window);
+    pc::test::set_clock_ticks(1005);
+    press(12, 8);
+    pass(window);
+    release(12, 8);
+    r = pass(window);
+    EXPECT_EQ(r.code, GUI_DONE);  // that first click counts toward a double click
+    EXPECT_EQ(r.index, list.index);
+}
+
+TEST_F(List, TheBarScrollsAFocusedList)
+{
+    // The bar at column 21, rows 5 to 9: its down arrow on row 9.
+    EXPECT_EQ(click_pass(true, 21, 9), GUI_CLICKED);  // unfocused: the focus first
+    window.change_focus(list.index);
+    EXPECT_EQ(click_pass(false, 21, 9), GUI_CHANGED);  // the release steps once
+    EXPECT_EQ(list.select, 1);
+    EXPECT_EQ(click_pass(true, 21, 6), GUI_IDLE);  // the thumb: held, nothing moved yet
+    drag_to(21, 9);
+    mouse.check(0);
+    EXPECT_EQ(list.check(), GUI_CHANGED);
+    EXPECT_EQ(list.select, 9);  // just below the track's last row: the end
+    click_pass(false, 21, 9);
+}
+
+}  // namespace

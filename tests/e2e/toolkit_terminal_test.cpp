@@ -1,0 +1,589 @@
+// The text-mode toolkit in a real (pseudo-)terminal, through toolkit_demo: what a
+// person sees, cell by cell, as they click, hover, type and drag.
+//
+// Columns and rows count from 1 here, as in the toolkit and in the mouse reports.
+// Colours are VGA indexes: in true colour the terminal gets the exact palette.
+#include "support/pty_terminal.h"
+
+#include <array>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <utility>
+#include <vector>
+#include <vterm.h>
+
+using testing_support::pty_terminal;
+
+namespace {
+
+const testing_support::environment xterm = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+
+constexpr std::array<std::array<int, 3>, 16> palette = {{
+    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+}};
+
+int vga_index(int red, int green, int blue)
+{
+    for (int i = 0; i < 16; ++i)
+        if (palette[i] == std::array<int, 3>{red, green, blue})
+            return i;
+    return -1;
+}
+
+struct shown {
+    std::string glyph;
+    int fg, bg;
+    bool operator==(const shown &) const = default;
+};
+
+std::string describe(const shown &s)
+{
+    return "'" + s.glyph + "' " + std::to_string(s.fg) + "/" + std::to_string(s.bg);
+}
+
+// One cell's glyph per element.
+std::vector<std::string> glyphs(const std::string &text)
+{
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size();) {
+        size_t n = (text[i] & 0x80) == 0 ? 1 : (text[i] & 0xE0) == 0xC0 ? 2 : (text[i] & 0xF0) == 0xE0 ? 3 : 4;
+        out.push_back(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
+std::string times(const std::string &glyph, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+        out += glyph;
+    return out;
+}
+
+// What toolkit_demo paints under everything: each cell its own letter and colour.
+shown pattern(int column, int row)
+{
+    int c = column - 1, r = row - 1;
+    int fg = c % 7 + 1 == 3 ? 8 : c % 7 + 1;
+    return {std::string(1, static_cast<char>('a' + (c + r) % 26)), fg, 3};
+}
+
+using screen = std::vector<shown>;  // 25 rows of 80, row by row
+shown &cell_of(screen &s, int column, int row) { return s[(row - 1) * 80 + column - 1]; }
+const shown &cell_of(const screen &s, int column, int row) { return s[(row - 1) * 80 + column - 1]; }
+
+// The pointer is its cell with the colours inverted; inverting again takes it off.
+screen with_pointer(screen s, int column, int row)
+{
+    shown &c = cell_of(s, column, row);
+    c.fg ^= 7;
+    c.bg ^= 7;
+    return s;
+}
+
+std::string differences(const screen &want, const screen &got)
+{
+    std::string out;
+    int count = 0;
+    for (int row = 1; row <= 25; ++row)
+        for (int column = 1; column <= 80; ++column)
+            if (cell_of(want, column, row) != cell_of(got, column, row) && ++count <= 12)
+                out += "  (" + std::to_string(column) + "," + std::to_string(row) + ") want " +
+                       describe(cell_of(want, column, row)) + ", got " + describe(cell_of(got, column, row)) + "\n";
+    return std::to_string(count) + " cells differ\n" + out;
+}
+
+// The window's geometry in toolkit_demo, and a free cell inside it where the
+// pointer rests between actions, so that snapshots compare.
+constexpr int window_left = 10, window_top = 4, window_width = 40, window_height = 14;
+constexpr int rest_column = 30, rest_row = 12;
+
+struct run {
+    int column, row;
+    std::string text;
+    int fg, bg;  // fg -1: a blank whose foreground does not show
+};
+
+// The terminal's cursor position, which pty_terminal does not keep: a second
+// terminal state fed the same output.
+class cursor_tracker {
+public:
+    cursor_tracker() : vt_(vterm_new(25, 80))
+    {
+        vterm_set_utf8(vt_, 1);
+        state_ = vterm_obtain_state(vt_);
+        vterm_state_reset(state_, 1);
+    }
+    ~cursor_tracker() { vterm_free(vt_); }
+    cursor_tracker(const cursor_tracker &) = delete;
+    cursor_tracker &operator=(const cursor_tracker &) = delete;
+
+    std::pair<int, int> position(const pty_terminal &term)
+    {
+        const std::string &output = term.output();
+        if (output.size() > fed_) {
+            vterm_input_write(vt_, output.data() + fed_, output.size() - fed_);
+            fed_ = output.size();
+        }
+        VTermPos p;
+        vterm_state_get_cursorpos(state_, &p);
+        return {p.col + 1, p.row + 1};
+    }
+
+private:
+    VTerm *vt_;
+    VTermState *state_;
+    size_t fed_ = 0;
+};
+
+class ToolkitTerminal : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        term.start(TOOLKIT_DEMO_EXE, {}, xterm);
+        // Hello's shadow is the last cell drawn, and the status row the last of a
+        // frame sent whole: with both there, so is the rest.
+        ASSERT_TRUE(term.wait_for([&] { return at(23, 9).glyph == "\u2580" && row_text(25) == "toolkit demo"; }))
+            << term.screen_text();
+        point(rest_column, rest_row);
+        home = grab();
+    }
+
+    shown at(int column, int row) const
+    {
+        testing_support::cell c = term.at(row - 1, column - 1);
+        return {c.text.empty() ? " " : c.text, vga_index(c.fg_red, c.fg_green, c.fg_blue),
+                vga_index(c.bg_red, c.bg_green, c.bg_blue)};
+    }
+    screen grab() const
+    {
+        screen s;
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column)
+                s.push_back(at(column, row));
+        return s;
+    }
+    std::string row_text(int row) const { return term.row_text(row - 1); }
+    bool on_screen(const std::string &text) const { return term.screen_text().find(text) != std::string::npos; }
+
+    // Waits for the runs, as a drawing may still be on its way, then names the cells that differ.
+    void expect_runs(const std::vector<run> &runs)
+    {
+        auto mismatches = [&] {
+            std::string out;
+            for (const run &r : runs) {
+                int column = r.column;
+                for (const std::string &g : glyphs(r.text)) {
+                    shown got = at(column, r.row);
+                    shown want{g, r.fg < 0 ? got.fg : r.fg, r.bg};
+                    if (got != want)
+                        out += "  (" + std::to_string(column) + "," + std::to_string(r.row) + ") want " +
+                               describe(want) + ", got " + describe(got) + "\n";
+                    ++column;
+                }
+            }
+            return out;
+        };
+        term.wait_for([&] { return mismatches().empty(); });
+        std::string found = mismatches();
+        EXPECT_TRUE(found.empty()) << found << term.screen_text();
+    }
+    void expect_screen(const screen &want, const char *what)
+    {
+        EXPECT_TRUE(term.wait_for([&] { return grab() == want; })) << what << ": " << differences(want, grab());
+    }
+
+    static std::string at_cell(int column, int row)
+    {
+        return std::to_string(column) + ";" + std::to_string(row);
+    }
+    void mouse(int code, int column, int row, char end)
+    {
+        term.send("\x1b[<" + std::to_string(code) + ";" + at_cell(column, row) + end);
+        pointer = {column, row};
+    }
+    void press(int column, int row) { mouse(0, column, row, 'M'); }
+    void release(int column, int row) { mouse(0, column, row, 'm'); }
+    void drag_to(int column, int row) { mouse(32, column, row, 'M'); }
+    // Moves the pointer with no button held and waits until it shows there:
+    // from then on the program reads that position. The cell must be drawn in
+    // full first, for its colours before are the ones to see inverted.
+    void point(int column, int row)
+    {
+        if (pointer == std::pair{column, row})
+            return;
+        int bg = at(column, row).bg;
+        mouse(35, column, row, 'M');
+        ASSERT_TRUE(term.wait_for([&] { return at(column, row).bg == (bg ^ 7); }))
+            << "pointer at " << column << "," << row << ": background " << bg << ", now " << at(column, row).bg << "\n"
+            << term.screen_text();
+    }
+    // The driver counts presses and releases apart, so a press and a release read in
+    // the same pass come out in either order: a button is released only once it
+    // shows pushed in, which leaves a blank of its shadow where its corner was.
+    void click_button(int column, int row, int corner_column, int corner_row)
+    {
+        press(column, row);
+        ASSERT_TRUE(term.wait_for([&] {
+            shown corner = at(corner_column, corner_row);
+            return corner.glyph == " " && corner.fg == 0;
+        })) << "pushed in at " << corner_column << "," << corner_row << "\n"
+            << term.screen_text();
+        release(column, row);
+    }
+    // A field acts on the release alone, so press and release may come together.
+    void click(int column, int row)
+    {
+        press(column, row);
+        release(column, row);
+    }
+
+    void hello() { click_button(21, 7, 13, 6); }
+    bool message_box_shown() const { return row_text(9).find(" Message ") != std::string::npos; }
+
+    pty_terminal term{25, 80};
+    cursor_tracker cursor;
+    std::pair<int, int> pointer{0, 0};  // where the last report put it
+    screen home;  // the first screen, the pointer resting in the window
+};
+
+TEST_F(ToolkitTerminal, FirstScreenShowsTheWindowAndItsWidgets)
+{
+    EXPECT_TRUE(term.alternate_screen());
+    EXPECT_FALSE(term.cursor_visible());
+    const std::string line = "\u2550", side = "\u2551", thin = "\u2500", bar = "\u2502";
+    const std::string lower = "\u2584", full = "\u2588", upper = "\u2580";
+    std::vector<run> runs = {
+        // The frame, the title centred in its top row.
+        {10, 4, "\u2554" + times(line, 14), 15, 1},
+        {25, 4, " ", -1, 1},
+        {26, 4, "Toolkit", 14, 1},
+        {33, 4, " ", -1, 1},
+        {34, 4, times(line, 15) + "\u2557", 15, 1},
+        {10, 17, "\u255A" + times(line, 38) + "\u255D", 15, 1},
+        // Hello: a bordered button on a cyan face, its shadow on the window's blue.
+        {13, 6, "\u250C" + times(thin, 8) + "\u2510", 0, 3},
+        {13, 7, bar + " ", 0, 3},
+        {15, 7, "Hello", 4, 3},
+        {20, 7, "  " + bar, 0, 3},
+        {13, 8, "\u2514" + times(thin, 8) + "\u2518", 0, 3},
+        {23, 6, lower, 0, 1},
+        {23, 7, full, 0, 1},
+        {23, 8, full, 0, 1},
+        {13, 9, " ", 15, 1},
+        {14, 9, times(upper, 10), 0, 1},
+        // Quit: one row, its shadow beside it and under it.
+        {38, 6, "  ", 0, 3},
+        {40, 6, "Quit", 4, 3},
+        {44, 6, "  ", 0, 3},
+        {46, 6, lower, 0, 1},
+        {38, 7, " ", 15, 1},
+        {39, 7, times(upper, 8), 0, 1},
+        // The field's title left of its cells, the label, the status row.
+        {13, 11, "Name:", 14, 1},
+        {18, 11, " ", 15, 1},
+        {19, 11, std::string(21, ' '), 7, 0},
+        {40, 11, " ", 15, 1},
+        {13, 14, "Label text", 15, 1},
+        {1, 25, "toolkit demo" + std::string(68, ' '), 0, 7},
+    };
+    for (int row = 5; row <= 16; ++row) {
+        runs.push_back({10, row, side, 15, 1});
+        runs.push_back({49, row, side, 15, 1});
+    }
+    expect_runs(runs);
+    // Around the window the pattern is untouched.
+    for (int row = 1; row <= 24; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            bool in_window = column >= window_left && column < window_left + window_width && row >= window_top &&
+                             row < window_top + window_height;
+            if (!in_window) {
+                EXPECT_EQ(at(column, row), pattern(column, row)) << column << "," << row;
+            }
+        }
+}
+
+TEST_F(ToolkitTerminal, HelloOpensAMessageBoxThatLeavesNoTrace)
+{
+    point(21, 7);  // the button turns hot under the pointer, before and after each box
+    // Drawing hides the pointer for a moment: the snapshot waits for it again.
+    ASSERT_TRUE(term.wait_for([&] { return at(13, 6).fg == 15 && at(21, 7).bg == 4; }));
+    const screen before = grab();
+
+    struct closing {
+        const char *how;
+        std::function<void()> close;
+    };
+    const closing closings[] = {
+        {"Enter", [&] { term.send("\r"); }},
+        {"Escape", [&] { term.send("\x1b"); }},
+        {"Ok", [&] {
+             click_button(40, 14, 37, 14);
+             ASSERT_TRUE(term.wait_for([&] { return !message_box_shown(); }));
+             point(21, 7);
+         }},
+    };
+    bool first = true;
+    for (const closing &c : closings) {
+        SCOPED_TRACE(c.how);
+        hello();
+        // The Ok button's shadow is the last cell the box draws.
+        ASSERT_TRUE(term.wait_for([&] { return message_box_shown() && at(45, 15).glyph == "\u2580"; }))
+            << term.screen_text();
+        if (first) {
+            const std::string line = "\u2550", side = "\u2551";
+            std::vector<run> box = {
+                {32, 9, "\u2554" + times(line, 4), 15, 7},
+                {37, 9, " ", -1, 7},
+                {38, 9, "Message", 1, 7},
+                {45, 9, " ", -1, 7},
+                {46, 9, times(line, 5) + "\u2557", 15, 7},
+                {32, 17, "\u255A" + times(line, 18) + "\u255D", 15, 7},
+                {33, 10, std::string(18, ' '), -1, 7},
+                {34, 11, "Hello, ", 0, 7},
+                {37, 14, "   Ok   ", 0, 2},
+                {45, 14, "\u2584", 0, 7},
+                {38, 15, times("\u2580", 8), 0, 7},
+            };
+            for (int row = 10; row <= 16; ++row) {
+                box.push_back({32, row, side, 15, 7});
+                box.push_back({51, row, side, 15, 7});
+            }
+            expect_runs(box);
+            first = false;
+        }
+        c.close();
+        expect_screen(before, c.how);
+    }
+}
+
+TEST_F(ToolkitTerminal, ButtonTurnsHotPushesInAndSpringsBackWhenLeft)
+{
+    const std::string thin = "\u2500";
+    const std::vector<run> hot = {
+        {13, 6, "\u250C" + times(thin, 8) + "\u2510", 15, 3},
+        {13, 7, "\u2502", 15, 3},
+        {15, 7, "Hello", 4, 3},
+        {22, 7, "\u2502", 15, 3},
+        {13, 8, "\u2514" + times(thin, 8) + "\u2518", 15, 3},
+        {23, 6, "\u2584", 0, 1},
+    };
+    // One column to the right, still hot, and where the shadow was the window's blue.
+    std::vector<run> pushed = {
+        {14, 6, "\u250C" + times(thin, 8) + "\u2510", 15, 3},
+        {14, 7, "\u2502", 15, 3},
+        {16, 7, "Hello", 4, 3},
+        {23, 7, "\u2502", 15, 3},
+        {14, 8, "\u2514" + times(thin, 8) + "\u2518", 15, 3},
+        {14, 9, std::string(10, ' '), 0, 1},
+        {24, 6, " ", 15, 1},
+    };
+    for (int row = 6; row <= 8; ++row)
+        pushed.push_back({13, row, " ", 0, 1});
+
+    // Pressed at once, it turns hot a pass later, already pushed in: the hot
+    // border must follow it to the right.
+    for (bool hover_first : {true, false}) {
+        SCOPED_TRACE(hover_first ? "hovered first" : "pressed at once");
+        if (hover_first) {
+            point(21, 7);
+            expect_runs(hot);
+        }
+        press(21, 7);
+        expect_runs(pushed);
+
+        // Leaving with the button held gives the press up; the release outside does nothing.
+        drag_to(rest_column, rest_row);
+        expect_screen(home, "sprung back");
+        release(rest_column, rest_row);
+        point(21, 7);  // hot only after the release was read, as events come in order
+        expect_runs(hot);
+        EXPECT_FALSE(message_box_shown()) << term.screen_text();
+        point(rest_column, rest_row);
+        expect_screen(home, "cold again");
+    }
+}
+
+TEST_F(ToolkitTerminal, FieldTakesTypingAndTabWalksTheFocus)
+{
+    constexpr int field_column = 20, field_row = 11;
+    auto field_text = [&] {
+        std::string text;
+        for (int column = field_column; column < field_column + 20; ++column)
+            text += at(column, field_row).glyph;
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    };
+    // The text shown and the terminal's cursor at the insertion point.
+    auto shows = [&](const std::string &text, int insertion) {
+        return field_text() == text && term.cursor_visible() &&
+               cursor.position(term) == std::pair{field_column + insertion, field_row};
+    };
+    auto reached = [&](const std::string &text, int insertion) {
+        if (term.wait_for([&] { return shows(text, insertion); }))
+            return ::testing::AssertionSuccess();
+        auto [column, row] = cursor.position(term);
+        return ::testing::AssertionFailure() << "shows [" << field_text() << "], the cursor "
+                                             << (term.cursor_visible() ? "shown" : "hidden") << " at " << column
+                                             << "," << row;
+    };
+
+    click(field_column + 5, field_row);
+    ASSERT_TRUE(reached("", 0)) << "clicked into";
+    point(rest_column, rest_row);
+
+    struct step {
+        const char *keys;
+        const char *text;
+        int insertion;
+    };
+    const step steps[] = {
+        {"pig", "pig", 3},  // p and i are plain letters while the field has the focus
+        {"\x1b[D", "pig", 2},
+        {"X", "piXg", 3},
+        {"\x1b[3~", "piX", 3},  // the character under the cursor goes
+        {"\x1b[3~", "piX", 3},  // none at the end: each no-op shows in the step after
+        {"\x1b[H", "piX", 0},
+        {"\x7f", "piX", 0},
+        {"\x1b[3~", "iX", 0},
+        {"\x1b[F", "iX", 2},
+        {"\x7f", "i", 1},
+        {"\x1b[C", "i", 1},
+        {"X", "iX", 2},
+        {"\x1b[D\x1b[C", "iX", 2},
+    };
+    for (const step &s : steps) {
+        term.send(s.keys);
+        ASSERT_TRUE(reached(s.text, s.insertion)) << "after the keys giving " << s.text << " at " << s.insertion;
+    }
+    expect_runs({{field_column, field_row, "iX" + std::string(18, ' '), 7, 0}});
+
+    // Children are numbered Hello 0, Quit 1, field 2, label 3; Tab takes the next,
+    // wrapping. Only the field shows the cursor; a Backspace sent while a button
+    // has the focus must not reach the field.
+    const char *three_tabs = "\t\t\x7f\t";
+    term.send("\t");
+    ASSERT_TRUE(term.wait_for([&] { return !term.cursor_visible(); })) << "the label has the focus";
+    term.send(three_tabs);
+    ASSERT_TRUE(reached("iX", 2)) << "three Tabs from the label";
+
+    // Only width - 1 characters fit; the cursor then stands on the last cell. The
+    // keyboard buffer holds 15 keys, so they go in two parts.
+    term.send("abcdefghij");
+    ASSERT_TRUE(reached("iXabcdefghij", 12));
+    term.send("klmnopqrst");
+    ASSERT_TRUE(reached("iXabcdefghijklmnopq", 19)) << "filled";
+    term.send("\r");  // Enter gives the focus up
+    ASSERT_TRUE(term.wait_for([&] { return !term.cursor_visible(); }));
+    EXPECT_EQ(field_text(), "iXabcdefghijklmnopq");
+    term.send(three_tabs);
+    ASSERT_TRUE(reached("iXabcdefghijklmnopq", 19)) << "three Tabs from no focus";
+
+    // Clicking Hello takes the focus and the cursor; the box names the field's text.
+    hello();
+    EXPECT_TRUE(term.wait_for([&] { return row_text(11).find("Hello, iXabcdefghijklmnopq") != std::string::npos; }))
+        << term.screen_text();
+    EXPECT_FALSE(term.cursor_visible());
+    term.send("\r");
+    EXPECT_TRUE(term.wait_for([&] { return !message_box_shown(); }));
+}
+
+TEST_F(ToolkitTerminal, DraggingTheFrameMovesTheWindowAndUncoversThePattern)
+{
+    struct drag {
+        int grab_column, grab_row, to_column, to_row;
+        int left, top;  // where the window ends up
+        const char *what;
+    };
+    const drag drags[] = {
+        {15, 4, 25, 8, 20, 8, "by the top border, down and right"},
+        {30, 8, 1, 9, 1, 9, "past the left edge: it stops at column 1"},
+        {1, 12, 80, 25, 41, 12, "by the left side into the bottom right corner"},
+        {41, 12, 10, 4, 10, 4, "by the corner back home, off the status row"},
+    };
+    const screen bare = with_pointer(home, rest_column, rest_row);
+    int left = window_left, top = window_top;
+    for (const drag &d : drags) {
+        SCOPED_TRACE(d.what);
+        int dx = d.left - window_left, dy = d.top - window_top;
+        // Grabbing the frame takes the focus from the field: the sign that the
+        // window now follows the pointer.
+        click(left + 15, top + 7);
+        ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible(); }));
+        point(d.grab_column, d.grab_row);
+        press(d.grab_column, d.grab_row);
+        ASSERT_TRUE(term.wait_for([&] { return !term.cursor_visible(); }));
+        drag_to((d.grab_column + d.to_column) / 2, (d.grab_row + d.to_row) / 2);
+        drag_to(d.to_column, d.to_row);
+        release(d.to_column, d.to_row);
+
+        // The window as it was, shifted; everywhere else what lay under it, with no
+        // cell left inverted where the pointer passed.
+        screen want = bare;
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column) {
+                bool in_window = column >= d.left && column < d.left + window_width && row >= d.top &&
+                                 row < d.top + window_height;
+                cell_of(want, column, row) = in_window ? cell_of(bare, column - dx, row - dy)
+                                             : row == 25 ? cell_of(bare, column, row)
+                                                         : pattern(column, row);
+            }
+        expect_screen(with_pointer(want, d.to_column, d.to_row), "released");
+        point(rest_column + dx, rest_row + dy);
+        expect_screen(with_pointer(want, rest_column + dx, rest_row + dy), "the pointer moved on");
+        left = d.left, top = d.top;
+    }
+}
+
+TEST_F(ToolkitTerminal, PromptAndInputBoxesAnswerOnTheStatusRow)
+{
+    struct dialog_case {
+        const char *key;
+        const char *shows;  // once open
+        std::function<void()> answer;
+        const char *status;
+    };
+    const dialog_case cases[] = {
+        {"p", "Go on?", [&] { term.send("y"); }, "prompt answered 1"},
+        {"p", "Go on?", [&] { term.send("Y"); }, "prompt answered 1"},
+        {"p", "Go on?", [&] { term.send("n"); }, "prompt answered 0"},
+        {"p", "Go on?", [&] { term.send("N"); }, "prompt answered 0"},
+        {"i", "Enter Value:  start", [&] { click_button(51, 14, 48, 14); }, "input answered 0: start"},
+        {"i", "Enter Value:  start",
+         [&] {
+             click(55, 12);  // past the text: the cursor goes to its end
+             ASSERT_TRUE(term.wait_for(
+                 [&] { return term.cursor_visible() && cursor.position(term) == std::pair{47, 12}; }));
+             term.send("ed\r");
+         },
+         "input answered 1: started"},
+    };
+    for (const dialog_case &c : cases) {
+        SCOPED_TRACE(c.status);
+        term.send(c.key);
+        ASSERT_TRUE(term.wait_for([&] { return on_screen(c.shows); })) << term.screen_text();
+        c.answer();
+        ASSERT_TRUE(term.wait_for([&] { return row_text(25) == c.status; })) << row_text(25);
+        point(rest_column, rest_row);
+        screen want = home;
+        std::string status = std::string(c.status) + std::string(80, ' ');
+        for (int column = 1; column <= 80; ++column)
+            cell_of(want, column, 25) = {status.substr(column - 1, 1), 0, 7};
+        expect_screen(want, "the box is gone");
+    }
+}
+
+TEST_F(ToolkitTerminal, QuitEndsTheProgramAndHandsTheTerminalBack)
+{
+    click_button(41, 6, 38, 6);
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_FALSE(term.alternate_screen());
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_TRUE(on_screen("toolkit_demo ended")) << term.screen_text();
+}
+
+}  // namespace
