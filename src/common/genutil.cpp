@@ -27,6 +27,7 @@ const char *const err_desc[5] = {
 };
 int16_t max_string_length = 101;
 int16_t open_bug = 1;
+int16_t bug_reported = 0;
 
 void bug(const char *message, const char *format, ...)
 {
@@ -57,6 +58,7 @@ void bug(const char *message, const char *format, ...)
         va_end(args);
     }
     std::printf("\n\n\n");
+    bug_reported = 1;
     std::exit(0);
 }
 

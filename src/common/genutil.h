@@ -15,6 +15,9 @@ extern const char *const err_desc[5];
 extern int16_t max_string_length;
 extern int16_t open_bug;
 
+// Set once the failure report is printed, so that exit handlers leave it readable.
+extern int16_t bug_reported;
+
 // Prints the failure report and ends the program with status 0 through exit(),
 // so the atexit handlers run. The detail format may be null.
 [[noreturn]] void bug(const char *message, const char *format, ...)

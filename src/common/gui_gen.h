@@ -363,7 +363,7 @@ public:
     virtual void find_files(const char *pattern);
     virtual void find_drives();
     // name: at most 15 characters come back; path: at most 100.
-    virtual int open(char *name, char *pattern, char *path, const int x, const int y);
+    virtual int open(char *name, const char *pattern, char *path, const int x, const int y);
 
     BUTTON_TYPE *ok_button = nullptr;
     BUTTON_TYPE *cancel_button = nullptr;

@@ -110,7 +110,7 @@ bool blank(const char *text)
 
 }  // namespace
 
-int FILEDIAG_TYPE::open(char *name, char *pattern, char *path, const int at_x, const int at_y)
+int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int at_x, const int at_y)
 {
     char saved_directory[pc::max_directory_length + 1];
     read_directory(saved_directory);

@@ -125,4 +125,4 @@ int prompt_window(const char *title, const char *format, ...) __attribute__((for
 int input_window(char *value, const int width, const char *title, const char *format, ...)
     __attribute__((format(printf, 4, 5)));
 // A file dialog for one call, centred on the screen.
-int file_window(char *name, char *pattern, char *path, const char *title, const char *caption);
+int file_window(char *name, const char *pattern, char *path, const char *title, const char *caption);

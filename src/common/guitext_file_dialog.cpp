@@ -19,7 +19,7 @@ FILE_TEXT::FILE_TEXT()
     drive_index = static_cast<int16_t>(window->open(21, 11, drive_list));
 }
 
-int file_window(char *name, char *pattern, char *path, const char *title, const char *caption)
+int file_window(char *name, const char *pattern, char *path, const char *title, const char *caption)
 {
     FILE_TEXT dialog;
     dialog.window->change_title(title);

@@ -1,0 +1,192 @@
+// ZORRAWM: the interactive RAW converter. One window with Load, Display, Convert
+// and Exit, the RAW and PCX names, a file dialog and message boxes.
+#include "common/author.h"
+#include "common/fileutil.h"
+#include "common/guitext.h"
+#include "common/keyboard.h"
+#include "common/mouse.h"
+#include "commonsv/svga.h"
+#include "converter/zorpic.h"
+#include "pc/conio.h"
+#include "pc/farheap.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// Measured before any widget takes memory.
+uint32_t initial_memory = static_cast<uint32_t>(pc::farcoreleft());
+
+WINDOW_TEXT main_window;
+TEXT_FIELD_TEXT file_text;
+TEXT_FIELD_TEXT pcx_text;
+BUTTON_TEXT load_button;
+BUTTON_TEXT display_button;
+BUTTON_TEXT convert_button;
+BUTTON_TEXT exit_button;
+FILE_TEXT file_diag;
+int16_t load_index, display_index, convert_index, exit_index;
+
+void exit_program()
+{
+    if (vesa_mode)
+        clear_vmode_info();
+    pc::textcolor(7);
+    pc::textbackground(0);
+    pc::set_cursor_type(pc::NORMALCURSOR);
+    // A failure report is all there is to say what went wrong: the banner follows it.
+    if (!bug_reported)
+        pc::clrscr();
+    std::printf("\nZORRAWM %s: Created by Quillan\n", "v0.10 - February 1998");
+    std::printf("     Comments, Bugs, Suggestions Welcome - %s\n\n", author_contact);
+    std::printf("   Initial / Final Memory = %ld / %ld bytes\n", static_cast<long>(initial_memory),
+                static_cast<long>(pc::farcoreleft()));
+    std::printf("   FarHeapCheck() = %d\n\n", pc::farheapcheck());
+}
+
+void init()
+{
+    open_log_file("zorrawm.log");
+    std::atexit(exit_program);
+    main_window.init(1, 1, 80, 25, "ZorRAWM v0.10", 1, 1, 1, 4, 15, 14);
+    load_button.init(1, 1, 10, 3, 1, "Load", nullptr, 0, 4, 3);
+    display_button.init(1, 1, 11, 3, 1, "Display", nullptr, 0, 4, 3);
+    convert_button.init(1, 1, 11, 3, 1, "Convert", nullptr, 0, 4, 3);
+    exit_button.init(1, 1, 10, 3, 1, "Exit", nullptr, 0, 4, 3);
+    file_text.init(1, 1, 24, "Current File:", 14, 1, 7, 0);
+    pcx_text.init(1, 1, 24, "PCX File:", 14, 1, 7, 0);
+    file_text.active = 0;
+    pcx_text.active = 0;
+    load_index = static_cast<int16_t>(main_window.open(10, 20, &load_button));
+    display_index = static_cast<int16_t>(main_window.open(25, 20, &display_button));
+    convert_index = static_cast<int16_t>(main_window.open(41, 20, &convert_button));
+    exit_index = static_cast<int16_t>(main_window.open(57, 20, &exit_button));
+    main_window.open(30, 11, &file_text);
+    main_window.open(30, 13, &pcx_text);
+    pc::set_cursor_type(pc::NOCURSOR);
+}
+
+int init_vesa()
+{
+    if (install_vesa(640, 480, 16)) {
+        write_log_entry("Successfully Installed VESA Mode 640x480x16bit");
+        return 1;
+    }
+    write_log_entry("Error: Failed to install VESA Mode 640x480x16bit (%s)", verror_msg[verror_code]);
+    std::printf("\nERROR: Failed to Init VESA Mode\n");
+    std::printf("   Error Code Returned = '%s'\n", verror_msg[verror_code]);
+    return 0;
+}
+
+// The file where the dialog chose it: its directory joined with the name.
+std::string chosen_file(const char *directory, const char *name)
+{
+    std::string full = directory;
+    if (!full.empty() && full.back() != '\\' && full.back() != '/')
+        full += '\\';
+    return full + name;
+}
+
+// The RAW name with its extension, the part from the last dot of its last
+// component on, replaced by ".pcx".
+void derive_pcx_name(const char *raw_name, char (&pcx_name)[256])
+{
+    std::snprintf(pcx_name, sizeof pcx_name, "%s", raw_name);
+    const char *last = pcx_name;
+    for (const char *c = pcx_name; *c; ++c)
+        if (*c == '\\' || *c == '/')
+            last = c + 1;
+    if (char *dot = std::strrchr(const_cast<char *>(last), '.'))
+        *dot = 0;
+    std::strncat(pcx_name, ".pcx", sizeof pcx_name - std::strlen(pcx_name) - 1);
+}
+
+void load_action(ZOR_RAW &raw, char (&raw_name)[256], char (&pcx_name)[256], char (&directory)[512])
+{
+    file_diag.ok_button->change_text("Load");
+    file_diag.window->change_title("Load RAW");
+    if (!file_diag.open(raw_name, "*.raw", directory, 20, 5))
+        return;
+    raw.set_filename(chosen_file(directory, raw_name).c_str());
+    file_text.change_text(raw_name);
+    file_text.draw();
+    derive_pcx_name(raw_name, pcx_name);
+    pcx_text.change_text(pcx_name);
+    pcx_text.draw();
+}
+
+void convert_action(ZOR_RAW &raw, char (&pcx_name)[256], char (&directory)[512])
+{
+    file_diag.ok_button->change_text("Save");
+    file_diag.window->change_title("Convert to PCX");
+    if (!file_diag.open(pcx_name, "*.pcx", directory, 20, 5))
+        return;
+    if (!raw.write_pcx(chosen_file(directory, pcx_name).c_str()))
+        msg_window("Convert Error", "Could not convert image, %s", zorpic_err_msg[zorpic_err_code]);
+    pcx_text.change_text(pcx_name);
+    pcx_text.draw();
+}
+
+void back_to_the_window()
+{
+    set_text_mode();
+    main_window.draw();
+    pc::set_cursor_type(pc::NOCURSOR);
+    mouse.show();
+}
+
+void display_action(ZOR_RAW &raw)
+{
+    mouse.hide();
+    if (!init_vesa()) {
+        msg_window("VESA Error", "VESA mode 640x480x16 failed, %s", verror_msg[verror_code]);
+        main_window.draw();  // over the two console lines
+        pc::set_cursor_type(pc::NOCURSOR);
+        return;
+    }
+    if (!raw.display(nullptr)) {
+        back_to_the_window();
+        msg_window("Display Error", "Could not display image, %s", zorpic_err_msg[zorpic_err_code]);
+        return;
+    }
+    // Clicks meanwhile are used up; the key stays for the main loop.
+    while (!keyboard.key_hit())
+        mouse.check(0);
+    back_to_the_window();
+}
+
+}  // namespace
+
+int main()
+{
+    GUI_RETURN result;
+    ZOR_RAW raw;
+    bool done = false;
+    char raw_name[256] = "", pcx_name[256] = "", directory[512] = "";
+
+    init();
+    main_window.draw();
+    while (!done) {
+        keyboard.check();
+        mouse.check(0);
+        result = main_window.event_loop();
+        if (result.code == GUI_DONE) {
+            if (result.index == exit_index)
+                done = true;
+            else if (result.index == load_index)
+                load_action(raw, raw_name, pcx_name, directory);
+            else if (result.index == convert_index)
+                convert_action(raw, pcx_name, directory);
+            else if (result.index == display_index)
+                display_action(raw);
+        }
+        if (keyboard.key_char == 'q')
+            done = true;
+    }
+    pc::set_cursor_type(pc::NORMALCURSOR);
+    raw.destroy();
+    return 1;
+}
