@@ -83,6 +83,10 @@ void dispatch(const std::vector<input_event> &events)
                 // own interrupt: raise it here, so the program can still be stopped.
                 if (k.ascii == 3 && e.k.stroke == key_press::down)
                     ::raise(SIGINT);
+                if (k.ascii == 26 && e.k.stroke == key_press::down) {
+                    terminal::suspend();
+                    continue;
+                }
                 keyboard_controller::key_down(k);
             }
         } else {
@@ -172,6 +176,8 @@ void leave_text_screen_at_exit()
 void show_text_screen()
 {
     text_screen_shown = true;
+    // An interactive program: a signal to end it lets it end as it always does.
+    terminal::defer_termination();
     terminal::enter_fullscreen();
     terminal::raw_input(true);
     terminal::mouse_reports(mouse_driver::present());
@@ -224,6 +230,8 @@ void present()
 
 void poll_input()
 {
+    if (int signal_number = terminal::termination_requested())
+        std::exit(128 + signal_number);
     if (text_screen_shown)
         read_input(0);
 }

@@ -30,7 +30,10 @@ volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t reporting_mouse = 0;
 volatile sig_atomic_t reporting_releases = 0;
 volatile sig_atomic_t input_is_full_raw = 0;
+volatile sig_atomic_t deferring = 0;
+volatile sig_atomic_t requested = 0;
 termios saved_input{};
+termios raw_settings{};
 bool guards_installed = false;
 void (*exit_routine)() = nullptr;
 
@@ -89,23 +92,71 @@ void restore_and_reraise(int signal_number)
 
 void note_resize(int) { resized = 1; }
 
+void on_termination(int signal_number)
+{
+    if (deferring && !requested) {
+        requested = signal_number;
+        return;
+    }
+    restore_and_reraise(signal_number);
+}
+
+void install(int signal_number, void (*handler)(int), int flags)
+{
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    ::sigaction(signal_number, &action, nullptr);
+}
+
+// Async-signal-safe: what restore() undid is done again with write() and tcsetattr().
+void on_stop(int)
+{
+    int saved_errno = errno;
+    sig_atomic_t was_fullscreen = in_fullscreen, was_raw = input_is_raw, was_full_raw = input_is_full_raw;
+    sig_atomic_t was_mouse = reporting_mouse, was_releases = reporting_releases;
+    restore();
+    install(SIGTSTP, SIG_DFL, 0);
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+    ::raise(SIGTSTP);  // stopped here until continued
+    install(SIGTSTP, on_stop, 0);
+    if (was_raw) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
+        input_is_raw = 1;
+        input_is_full_raw = was_full_raw;
+    }
+    if (was_fullscreen) {
+        in_fullscreen = 1;
+        write_raw(enter_sequence, sizeof enter_sequence - 1);
+    }
+    if (was_mouse) {
+        reporting_mouse = 1;
+        write_raw(mouse_on, sizeof mouse_on - 1);
+    }
+    if (was_releases) {
+        reporting_releases = 1;
+        write_raw(keyboard_push, sizeof keyboard_push - 1);
+    }
+    resized = 1;  // the screen was cleared: the next frame is whole
+    errno = saved_errno;
+}
+
 void install_guards()
 {
     if (guards_installed)
         return;
     guards_installed = true;
     std::atexit(restore_at_exit);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-        struct sigaction action {};
-        action.sa_handler = restore_and_reraise;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESETHAND;
-        ::sigaction(s, &action, nullptr);
-    }
-    struct sigaction action {};
-    action.sa_handler = note_resize;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGWINCH, &action, nullptr);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        install(s, on_termination, 0);
+    for (int s : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        install(s, restore_and_reraise, SA_RESETHAND);
+    install(SIGWINCH, note_resize, 0);
+    install(SIGTSTP, on_stop, 0);
 }
 
 }  // namespace
@@ -148,6 +199,7 @@ void raw_input(bool full)
     }
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    raw_settings = raw;
     input_is_raw = 1;
     input_is_full_raw = full ? 1 : 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -179,6 +231,22 @@ void at_normal_exit(void (*routine)())
     install_guards();
     exit_routine = routine;
 }
+
+void defer_termination()
+{
+    install_guards();
+    deferring = 1;
+}
+
+int termination_requested()
+{
+    if (!requested)
+        return 0;
+    deferring = 0;  // while the program ends, another signal ends it at once
+    return requested;
+}
+
+void suspend() { ::raise(SIGTSTP); }
 
 size window_size()
 {

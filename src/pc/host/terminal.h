@@ -35,6 +35,17 @@ void report_key_releases();
 // Run once at a normal exit, after the terminal is back to normal.
 void at_normal_exit(void (*routine)());
 
+// From now on Ctrl-C, SIGTERM and SIGHUP only ask the program to end, which it
+// does at its next poll through its own exit, so its exit handlers run (a second
+// one ends it at once). The signal asked for, or 0; once asked for, the next
+// signal is no longer deferred.
+void defer_termination();
+int termination_requested();
+
+// Ctrl-Z: the terminal is put back before the program stops and set up again
+// when it goes on, and the next frame draws everything.
+void suspend();
+
 size window_size();
 bool take_resized();  // true once after each change of the window's size
 
