@@ -4,7 +4,7 @@ set -eu
 cd "$(dirname "$0")"
 tools/install-deps
 cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" --target zorraw zorsample
+cmake --build --preset release -j"$(nproc)" --target zorraw zorrawm zorsample
 mkdir -p samples
 build/release/zorsample samples 3
 cd samples
@@ -14,3 +14,4 @@ status=0
 [ "$status" -eq 1 ] || exit 1
 echo
 echo "PCX written to samples/pic001.pcx (log in samples/zorraw.log)"
+echo "To browse, show and convert the samples interactively: cd samples && ../build/release/zorrawm"

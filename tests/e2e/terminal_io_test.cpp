@@ -116,8 +116,8 @@ TEST_F(TerminalIo, TerminationRestoresTheTerminal)
 {
     start();
     term.signal(SIGTERM);
-    term.wait_exit();
-    EXPECT_TRUE(term.killed_by(SIGTERM));
+    // It ends through its own exit, so its exit handlers run, with the shell's status for the signal.
+    EXPECT_EQ(term.wait_exit(), 128 + SIGTERM);
     EXPECT_FALSE(term.alternate_screen());
     EXPECT_TRUE(term.cursor_visible());
 }
