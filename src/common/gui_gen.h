@@ -288,6 +288,7 @@ public:
 
 protected:
     void added();
+    void forget_clicks();
 };
 
 // ---------------------------------------------------------------- dialogs

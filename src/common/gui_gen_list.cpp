@@ -11,8 +11,12 @@ LIST_TYPE::LIST_TYPE()
     gui_type = GUI_TYPE_LIST;
     x = 1;
     y = 1;
-    last_click_time = pc::clock() - Max_Double_Click_Time - 1;
+    forget_clicks();
 }
+
+// Long enough ago that the next release is a first click. The clock counts from the
+// program's start, so a time of 0 would make a click in its first ticks a double one.
+void LIST_TYPE::forget_clicks() { last_click_time = pc::clock() - Max_Double_Click_Time - 1; }
 
 LIST_TYPE::~LIST_TYPE()
 {
@@ -25,7 +29,7 @@ void LIST_TYPE::destroy()
 {
     items.delete_list();
     select = top = -1;
-    last_click_time = 0;
+    forget_clicks();
 }
 
 namespace {
@@ -186,13 +190,13 @@ int LIST_TYPE::check()
         // its release then counts as the first click of a double click.
         move_abs(k);
         last_click = select;
-        last_click_time = 0;
+        forget_clicks();
         return GUI_CLICKED;
     }
     if (move_abs(k)) {
         draw();
         last_click = select;
-        last_click_time = 0;
+        forget_clicks();
         return GUI_CHANGED;
     }
     if (k != select || e != MOUSE_EVENT_RELEASE)

@@ -152,13 +152,14 @@ void WINDOW_TYPE::moveloop()
         // The driver's event query waits for input, so holding still costs nothing.
         int event = mouse.get_event(mouse.event_button);
         mouse.get_pos();
-        if (mouse.x() != mx || mouse.y() != my) {
-            if (moverel(mouse.x() - mx, mouse.y() - my)) {
-                mx = mouse.x();
-                my = mouse.y();
-            }
+        // The window ends where the button came up, wherever the pointer went after.
+        bool released = event == MOUSE_EVENT_RELEASE;
+        int px = released ? mouse.buttonx() : mouse.x(), py = released ? mouse.buttony() : mouse.y();
+        if ((px != mx || py != my) && moverel(px - mx, py - my)) {
+            mx = px;
+            my = py;
         }
-        if (event == MOUSE_EVENT_RELEASE)
+        if (released)
             break;
     }
 }

@@ -165,6 +165,16 @@ TEST_F(List, ClicksSelectAndDoubleClicksChoose)
     release(52, 8);
 }
 
+TEST_F(List, OneClickInTheProgramsFirstTicksIsNoDoubleClick)
+{
+    pc::test::set_clock_ticks(3);  // the clock counts from the program's start
+    window.change_focus(list.index);
+    EXPECT_EQ(click_pass(true, 12, 7), GUI_CHANGED);
+    EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE);
+    click_pass(true, 12, 7);
+    EXPECT_EQ(click_pass(false, 12, 7), GUI_DONE);
+}
+
 TEST_F(List, AClickOnAnUnfocusedListSelectsAndTakesTheFocus)
 {
     press(12, 8);

@@ -176,11 +176,11 @@ TEST_F(Window, DraggingMovesTheImageAndPutsBackTheScreen)
     std::vector<std::string> image = rows(10, 5, 20, 8);
 
     // Everything arrives while the program waits: the press at the pass's key test.
-    for (const char *step : {"\x1b[<0;15;5M", "\x1b[<32;17;6M", "\x1b[<32;20;8M", "\x1b[<0;20;8m"})
+    for (const char *step : {"\x1b[<0;15;5M", "\x1b[<32;17;6M", "\x1b[<32;20;8M", "\x1b[<0;20;8m\x1b[<35;40;20M"})
         pc::test::queue_input(step);
     GUI_RETURN r = pass(window);
     EXPECT_EQ(r.code, GUI_CLICKED);
-    EXPECT_EQ(window.x, 15);
+    EXPECT_EQ(window.x, 15);  // where the button came up, not where the pointer went on to
     EXPECT_EQ(window.y, 8);
     EXPECT_EQ(child.x, 18);  // moved along, by the same offset
     EXPECT_EQ(child.y, 10);

@@ -6,6 +6,7 @@
 #include "support/pty_terminal.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -109,35 +110,79 @@ struct run {
     int fg, bg;  // fg -1: a blank whose foreground does not show
 };
 
-// The terminal's cursor position, which pty_terminal does not keep: a second
-// terminal state fed the same output.
-class cursor_tracker {
+// The screen read again from the program's output, fed whole characters only:
+// libvterm 0.1.4 at times turns a character split across two reads (as
+// pty_terminal feeds them) into U+FFFD and shifts the rest of its row. It also
+// gives the cursor position, which pty_terminal does not keep.
+class screen_reader {
 public:
-    cursor_tracker() : vt_(vterm_new(25, 80))
+    screen_reader() : vt_(vterm_new(25, 80))
     {
         vterm_set_utf8(vt_, 1);
-        state_ = vterm_obtain_state(vt_);
-        vterm_state_reset(state_, 1);
+        screen_ = vterm_obtain_screen(vt_);
+        vterm_screen_enable_altscreen(screen_, 1);
+        vterm_screen_reset(screen_, 1);
     }
-    ~cursor_tracker() { vterm_free(vt_); }
-    cursor_tracker(const cursor_tracker &) = delete;
-    cursor_tracker &operator=(const cursor_tracker &) = delete;
+    ~screen_reader() { vterm_free(vt_); }
+    screen_reader(const screen_reader &) = delete;
+    screen_reader &operator=(const screen_reader &) = delete;
 
-    std::pair<int, int> position(const pty_terminal &term)
+    shown at(const pty_terminal &term, int column, int row)
     {
-        const std::string &output = term.output();
-        if (output.size() > fed_) {
-            vterm_input_write(vt_, output.data() + fed_, output.size() - fed_);
-            fed_ = output.size();
-        }
+        catch_up(term.output());
+        VTermScreenCell c{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
+        std::string glyph;
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
+            glyph += utf8(c.chars[i]);
+        VTermColor fg = c.attrs.reverse ? c.bg : c.fg, bg = c.attrs.reverse ? c.fg : c.bg;
+        vterm_screen_convert_color_to_rgb(screen_, &fg);
+        vterm_screen_convert_color_to_rgb(screen_, &bg);
+        return {glyph.empty() ? " " : glyph, vga_index(fg.rgb.red, fg.rgb.green, fg.rgb.blue),
+                vga_index(bg.rgb.red, bg.rgb.green, bg.rgb.blue)};
+    }
+    std::pair<int, int> cursor(const pty_terminal &term)
+    {
+        catch_up(term.output());
         VTermPos p;
-        vterm_state_get_cursorpos(state_, &p);
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
         return {p.col + 1, p.row + 1};
     }
 
 private:
+    void catch_up(const std::string &output)
+    {
+        size_t end = output.size(), continuations = 0;
+        while (end > fed_ && continuations < 3 && (static_cast<uint8_t>(output[end - 1]) & 0xC0) == 0x80)
+            --end, ++continuations;
+        if (end > fed_) {
+            uint8_t lead = static_cast<uint8_t>(output[end - 1]);
+            size_t needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
+            end = needed > continuations ? end - 1 : output.size();
+        }
+        if (end > fed_) {
+            vterm_input_write(vt_, output.data() + fed_, end - fed_);
+            fed_ = end;
+        }
+    }
+    static std::string utf8(uint32_t c)
+    {
+        std::string s;
+        if (c < 0x80) {
+            s += static_cast<char>(c);
+        } else if (c < 0x800) {
+            s += static_cast<char>(0xC0 | c >> 6);
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            s += static_cast<char>(0xE0 | c >> 12);
+            s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            s += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        return s;
+    }
+
     VTerm *vt_;
-    VTermState *state_;
+    VTermScreen *screen_;
     size_t fed_ = 0;
 };
 
@@ -149,18 +194,14 @@ protected:
         // Hello's shadow is the last cell drawn, and the status row the last of a
         // frame sent whole: with both there, so is the rest.
         ASSERT_TRUE(term.wait_for([&] { return at(23, 9).glyph == "\u2580" && row_text(25) == "toolkit demo"; }))
-            << term.screen_text();
+            << screen_text();
         point(rest_column, rest_row);
         home = grab();
     }
 
-    shown at(int column, int row) const
-    {
-        testing_support::cell c = term.at(row - 1, column - 1);
-        return {c.text.empty() ? " " : c.text, vga_index(c.fg_red, c.fg_green, c.fg_blue),
-                vga_index(c.bg_red, c.bg_green, c.bg_blue)};
-    }
-    screen grab() const
+    shown at(int column, int row) { return reader.at(term, column, row); }
+    std::pair<int, int> cursor() { return reader.cursor(term); }
+    screen grab()
     {
         screen s;
         for (int row = 1; row <= 25; ++row)
@@ -168,8 +209,21 @@ protected:
                 s.push_back(at(column, row));
         return s;
     }
-    std::string row_text(int row) const { return term.row_text(row - 1); }
-    bool on_screen(const std::string &text) const { return term.screen_text().find(text) != std::string::npos; }
+    std::string row_text(int row)
+    {
+        std::string text;
+        for (int column = 1; column <= 80; ++column)
+            text += at(column, row).glyph;
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+    std::string screen_text()
+    {
+        std::string text;
+        for (int row = 1; row <= 25; ++row)
+            text += row_text(row) + "\n";
+        return text;
+    }
+    bool on_screen(const std::string &text) { return screen_text().find(text) != std::string::npos; }
 
     // Waits for the runs, as a drawing may still be on its way, then names the cells that differ.
     void expect_runs(const std::vector<run> &runs)
@@ -191,7 +245,7 @@ protected:
         };
         term.wait_for([&] { return mismatches().empty(); });
         std::string found = mismatches();
-        EXPECT_TRUE(found.empty()) << found << term.screen_text();
+        EXPECT_TRUE(found.empty()) << found << screen_text();
     }
     void expect_screen(const screen &want, const char *what)
     {
@@ -221,19 +275,18 @@ protected:
         mouse(35, column, row, 'M');
         ASSERT_TRUE(term.wait_for([&] { return at(column, row).bg == (bg ^ 7); }))
             << "pointer at " << column << "," << row << ": background " << bg << ", now " << at(column, row).bg << "\n"
-            << term.screen_text();
+            << screen_text();
     }
     // The driver counts presses and releases apart, so a press and a release read in
     // the same pass come out in either order: a button is released only once it
-    // shows pushed in, which leaves a blank of its shadow where its corner was.
-    void click_button(int column, int row, int corner_column, int corner_row)
+    // shows pushed in, which leaves a blank of the shadow's colours (black on
+    // under, the colour beneath the button) where its top left corner was.
+    void click_button(int column, int row, int corner_column, int corner_row, int under)
     {
         press(column, row);
-        ASSERT_TRUE(term.wait_for([&] {
-            shown corner = at(corner_column, corner_row);
-            return corner.glyph == " " && corner.fg == 0;
-        })) << "pushed in at " << corner_column << "," << corner_row << "\n"
-            << term.screen_text();
+        ASSERT_TRUE(term.wait_for([&] { return at(corner_column, corner_row) == shown{" ", 0, under}; }))
+            << "pushed in at " << corner_column << "," << corner_row << "\n"
+            << screen_text();
         release(column, row);
     }
     // A field acts on the release alone, so press and release may come together.
@@ -243,11 +296,11 @@ protected:
         release(column, row);
     }
 
-    void hello() { click_button(21, 7, 13, 6); }
-    bool message_box_shown() const { return row_text(9).find(" Message ") != std::string::npos; }
+    void hello() { click_button(21, 7, 13, 6, 1); }
+    bool message_box_shown() { return row_text(9).find(" Message ") != std::string::npos; }
 
     pty_terminal term{25, 80};
-    cursor_tracker cursor;
+    screen_reader reader;
     std::pair<int, int> pointer{0, 0};  // where the last report put it
     screen home;  // the first screen, the pointer resting in the window
 };
@@ -323,7 +376,7 @@ TEST_F(ToolkitTerminal, HelloOpensAMessageBoxThatLeavesNoTrace)
         {"Enter", [&] { term.send("\r"); }},
         {"Escape", [&] { term.send("\x1b"); }},
         {"Ok", [&] {
-             click_button(40, 14, 37, 14);
+             click_button(40, 14, 37, 14, 7);
              ASSERT_TRUE(term.wait_for([&] { return !message_box_shown(); }));
              point(21, 7);
          }},
@@ -332,9 +385,7 @@ TEST_F(ToolkitTerminal, HelloOpensAMessageBoxThatLeavesNoTrace)
     for (const closing &c : closings) {
         SCOPED_TRACE(c.how);
         hello();
-        // The Ok button's shadow is the last cell the box draws.
-        ASSERT_TRUE(term.wait_for([&] { return message_box_shown() && at(45, 15).glyph == "\u2580"; }))
-            << term.screen_text();
+        ASSERT_TRUE(term.wait_for([&] { return message_box_shown(); })) << screen_text();
         if (first) {
             const std::string line = "\u2550", side = "\u2551";
             std::vector<run> box = {
@@ -403,7 +454,7 @@ TEST_F(ToolkitTerminal, ButtonTurnsHotPushesInAndSpringsBackWhenLeft)
         release(rest_column, rest_row);
         point(21, 7);  // hot only after the release was read, as events come in order
         expect_runs(hot);
-        EXPECT_FALSE(message_box_shown()) << term.screen_text();
+        EXPECT_FALSE(message_box_shown()) << screen_text();
         point(rest_column, rest_row);
         expect_screen(home, "cold again");
     }
@@ -421,12 +472,12 @@ TEST_F(ToolkitTerminal, FieldTakesTypingAndTabWalksTheFocus)
     // The text shown and the terminal's cursor at the insertion point.
     auto shows = [&](const std::string &text, int insertion) {
         return field_text() == text && term.cursor_visible() &&
-               cursor.position(term) == std::pair{field_column + insertion, field_row};
+               cursor() == std::pair{field_column + insertion, field_row};
     };
     auto reached = [&](const std::string &text, int insertion) {
         if (term.wait_for([&] { return shows(text, insertion); }))
             return ::testing::AssertionSuccess();
-        auto [column, row] = cursor.position(term);
+        auto [column, row] = cursor();
         return ::testing::AssertionFailure() << "shows [" << field_text() << "], the cursor "
                                              << (term.cursor_visible() ? "shown" : "hidden") << " at " << column
                                              << "," << row;
@@ -486,7 +537,7 @@ TEST_F(ToolkitTerminal, FieldTakesTypingAndTabWalksTheFocus)
     // Clicking Hello takes the focus and the cursor; the box names the field's text.
     hello();
     EXPECT_TRUE(term.wait_for([&] { return row_text(11).find("Hello, iXabcdefghijklmnopq") != std::string::npos; }))
-        << term.screen_text();
+        << screen_text();
     EXPECT_FALSE(term.cursor_visible());
     term.send("\r");
     EXPECT_TRUE(term.wait_for([&] { return !message_box_shown(); }));
@@ -506,20 +557,25 @@ TEST_F(ToolkitTerminal, DraggingTheFrameMovesTheWindowAndUncoversThePattern)
         {41, 12, 10, 4, 10, 4, "by the corner back home, off the status row"},
     };
     const screen bare = with_pointer(home, rest_column, rest_row);
-    int left = window_left, top = window_top;
+    // Keys wait while the window follows the pointer, so three Tabs (from no focus
+    // to the field) show the cursor only once the drag is over. Only then may the
+    // pointer move on: the drag also applies a motion read together with the release.
+    const char *three_tabs = "\t\t\t";
+    term.send(three_tabs);
+    ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible(); }));
     for (const drag &d : drags) {
         SCOPED_TRACE(d.what);
         int dx = d.left - window_left, dy = d.top - window_top;
         // Grabbing the frame takes the focus from the field: the sign that the
         // window now follows the pointer.
-        click(left + 15, top + 7);
-        ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible(); }));
         point(d.grab_column, d.grab_row);
         press(d.grab_column, d.grab_row);
         ASSERT_TRUE(term.wait_for([&] { return !term.cursor_visible(); }));
         drag_to((d.grab_column + d.to_column) / 2, (d.grab_row + d.to_row) / 2);
         drag_to(d.to_column, d.to_row);
         release(d.to_column, d.to_row);
+        term.send(three_tabs);
+        ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible(); }));
 
         // The window as it was, shifted; everywhere else what lay under it, with no
         // cell left inverted where the pointer passed.
@@ -535,7 +591,6 @@ TEST_F(ToolkitTerminal, DraggingTheFrameMovesTheWindowAndUncoversThePattern)
         expect_screen(with_pointer(want, d.to_column, d.to_row), "released");
         point(rest_column + dx, rest_row + dy);
         expect_screen(with_pointer(want, rest_column + dx, rest_row + dy), "the pointer moved on");
-        left = d.left, top = d.top;
     }
 }
 
@@ -552,12 +607,12 @@ TEST_F(ToolkitTerminal, PromptAndInputBoxesAnswerOnTheStatusRow)
         {"p", "Go on?", [&] { term.send("Y"); }, "prompt answered 1"},
         {"p", "Go on?", [&] { term.send("n"); }, "prompt answered 0"},
         {"p", "Go on?", [&] { term.send("N"); }, "prompt answered 0"},
-        {"i", "Enter Value:  start", [&] { click_button(51, 14, 48, 14); }, "input answered 0: start"},
+        {"i", "Enter Value:  start", [&] { click_button(51, 14, 48, 14, 7); }, "input answered 0: start"},
         {"i", "Enter Value:  start",
          [&] {
              click(55, 12);  // past the text: the cursor goes to its end
              ASSERT_TRUE(term.wait_for(
-                 [&] { return term.cursor_visible() && cursor.position(term) == std::pair{47, 12}; }));
+                 [&] { return term.cursor_visible() && cursor() == std::pair{47, 12}; }));
              term.send("ed\r");
          },
          "input answered 1: started"},
@@ -565,7 +620,7 @@ TEST_F(ToolkitTerminal, PromptAndInputBoxesAnswerOnTheStatusRow)
     for (const dialog_case &c : cases) {
         SCOPED_TRACE(c.status);
         term.send(c.key);
-        ASSERT_TRUE(term.wait_for([&] { return on_screen(c.shows); })) << term.screen_text();
+        ASSERT_TRUE(term.wait_for([&] { return on_screen(c.shows); })) << screen_text();
         c.answer();
         ASSERT_TRUE(term.wait_for([&] { return row_text(25) == c.status; })) << row_text(25);
         point(rest_column, rest_row);
@@ -579,11 +634,11 @@ TEST_F(ToolkitTerminal, PromptAndInputBoxesAnswerOnTheStatusRow)
 
 TEST_F(ToolkitTerminal, QuitEndsTheProgramAndHandsTheTerminalBack)
 {
-    click_button(41, 6, 38, 6);
+    click_button(41, 6, 38, 6, 1);
     EXPECT_EQ(term.wait_exit(), 0);
     EXPECT_FALSE(term.alternate_screen());
     EXPECT_TRUE(term.cursor_visible());
-    EXPECT_TRUE(on_screen("toolkit_demo ended")) << term.screen_text();
+    EXPECT_TRUE(on_screen("toolkit_demo ended")) << screen_text();
 }
 
 }  // namespace

@@ -161,7 +161,12 @@ private:
         ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0)
             return false;
-        vterm_input_write(vt_, buffer, static_cast<size_t>(n));
+        // libvterm may misread a UTF-8 character split between two writes: hold
+        // back an unfinished one until the rest has come.
+        pending_.append(buffer, static_cast<size_t>(n));
+        size_t complete = complete_utf8(pending_);
+        vterm_input_write(vt_, pending_.data(), complete);
+        pending_.erase(0, complete);
         size_t before = output_.size();
         output_.append(buffer, static_cast<size_t>(n));
         for (const auto &[query, reply] : answers_) {
@@ -179,6 +184,19 @@ private:
         if (prop == VTERM_PROP_CURSORVISIBLE)
             self->cursor_visible_ = value->boolean;
         return 1;
+    }
+    // The length of text up to an unfinished UTF-8 character at its end.
+    static size_t complete_utf8(const std::string &text)
+    {
+        size_t n = text.size();
+        for (size_t back = 1; back <= 3 && back <= n; ++back) {
+            unsigned char c = static_cast<unsigned char>(text[n - back]);
+            if ((c & 0xC0) == 0x80)
+                continue;  // a continuation byte: look further back for the lead
+            size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+            return length > back ? n - back : n;
+        }
+        return n;
     }
     static void append_utf8(std::string &s, uint32_t c)
     {
@@ -207,6 +225,7 @@ private:
     pid_t pid_ = -1;
     int status_ = 0;
     std::string output_;
+    std::string pending_;
     std::vector<std::pair<std::string, std::string>> answers_;
     bool alternate_screen_ = false;
     bool cursor_visible_ = true;
