@@ -5,5 +5,6 @@ set -eu
 cd "$(dirname "$0")"
 tools/install-deps
 export ZOR_REQUIRE_ORACLES=1
+export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cmake --workflow --preset release
 cmake --workflow --preset sanitize
