@@ -8,23 +8,15 @@ input to output.
 
     bench/toolkit_idle_bench.py [build-dir] [seconds]      (default: build/release, 3)
 """
-import fcntl
 import os
-import signal
 import statistics
-import struct
 import sys
-import termios
-import threading
 import time
 
+from pty_program import COLUMNS, ROWS, PtyProgram, click, drag_to, latency, press, release
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-ROWS, COLUMNS = 25, 80
-ENV = dict(os.environ, TERM="xterm-256color", COLORTERM="truecolor")
-ENV.pop("ZORPC_HOST", None)  # the demo must take the terminal
-ENV.pop("ZORPC_MOUSE", None)
 SAMPLES = 20
-QUIET = 0.15  # seconds without output after which the screen counts as settled
 
 # Cells of the demo, from 1: its window is at column 10, row 4.
 HELLO = (14, 7)    # inside the bordered Hello button, offset (3, 2), 10 x 3
@@ -33,150 +25,19 @@ FIELD = (22, 11)   # the text field, offset (10, 7)
 TOP_BORDER = (12, 4)
 
 
-def press(column, row):
-    return f"\x1b[<0;{column};{row}M".encode()
-
-
-def release(column, row):
-    return f"\x1b[<0;{column};{row}m".encode()
-
-
-def drag_to(column, row):
-    return f"\x1b[<32;{column};{row}M".encode()
-
-
-class Demo:
-    """The demo on a pseudo-terminal whose output a thread reads all the time, so
-    that the program never waits on a full terminal; each chunk keeps its arrival time."""
-
+class Demo(PtyProgram):
     def __init__(self, path):
-        master, slave = os.openpty()
-        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
-        pid = os.fork()
-        if pid == 0:
-            os.close(master)
-            os.setsid()
-            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
-            for stream in (0, 1, 2):
-                os.dup2(slave, stream)
-            if slave > 2:
-                os.close(slave)
-            try:
-                os.execve(path, [path], ENV)
-            finally:
-                os._exit(127)
-        os.close(slave)
-        self.pid, self.fd = pid, master
-        self.chunks = []  # (arrival time, bytes)
-        self.ended = False
-        self.arrived = threading.Condition()
-        self.reader = threading.Thread(target=self._drain, daemon=True)
-        self.reader.start()
-
-    def _drain(self):
-        while True:
-            try:
-                chunk = os.read(self.fd, 65536)
-            except OSError:  # the terminal is gone once the program ends
-                chunk = b""
-            with self.arrived:
-                if not chunk:
-                    self.ended = True
-                    self.arrived.notify_all()
-                    return
-                self.chunks.append((time.perf_counter(), chunk))
-                self.arrived.notify_all()
-
-    def send(self, data):
-        os.write(self.fd, data)
-
-    def mark(self):
-        with self.arrived:
-            return len(self.chunks)
-
-    def output_since(self, mark):
-        with self.arrived:
-            return b"".join(c for _, c in self.chunks[mark:])
-
-    def first_output_after(self, mark, timeout=1.0):
-        """Arrival time of the first chunk after mark, or None."""
-        deadline = time.perf_counter() + timeout
-        with self.arrived:
-            while len(self.chunks) <= mark and not self.ended:
-                left = deadline - time.perf_counter()
-                if left <= 0:
-                    return None
-                self.arrived.wait(left)
-            return self.chunks[mark][0] if len(self.chunks) > mark else None
-
-    def settle(self, quiet=QUIET, timeout=5.0):
-        """Waits until no output has come for quiet seconds, counted from the call at
-        the earliest, so that an answer still on its way is waited for."""
-        start = time.perf_counter()
-        deadline = start + timeout
-        while time.perf_counter() < deadline:
-            with self.arrived:
-                last = max(self.chunks[-1][0] if self.chunks else 0.0, start)
-            if time.perf_counter() - last >= quiet:
-                return
-            time.sleep(quiet / 3)
-        sys.exit("the demo never stopped writing to the terminal")
-
-    def cpu_seconds(self):
-        with open(f"/proc/{self.pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        # utime and stime are fields 14 and 15; the split starts at field 3.
-        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
-
-    def cpu_percent(self, seconds):
-        """CPU use over seconds, in percent of one core."""
-        cpu, start = self.cpu_seconds(), time.perf_counter()
-        time.sleep(seconds)
-        return (self.cpu_seconds() - cpu) / (time.perf_counter() - start) * 100
+        super().__init__(path, "the demo")
 
     def finish(self):
         """Quits by the Quit button; the exit status, or None if it had to be killed."""
         self.send(press(*QUIT))
         time.sleep(0.05)
         self.send(release(*QUIT))
-        deadline = time.perf_counter() + 3
-        while time.perf_counter() < deadline:
-            pid, status = os.waitpid(self.pid, os.WNOHANG)
-            if pid:
-                self.pid = None
-                self.reader.join(1)
-                return os.waitstatus_to_exitcode(status)
-            time.sleep(0.02)
-        self.stop()
-        return None
-
-    def stop(self):
-        """Ends the demo if it still runs (a measurement gave up half way)."""
-        if self.pid is not None:
-            os.kill(self.pid, signal.SIGKILL)
-            os.waitpid(self.pid, 0)
-            self.pid = None
-        if self.fd is not None:
-            os.close(self.fd)
-            self.fd = None
-
-
-def latency(demo, data):
-    """Seconds from writing data to the first output after it, on a settled screen."""
-    demo.settle()
-    mark = demo.mark()
-    sent = time.perf_counter()
-    demo.send(data)
-    arrived = demo.first_output_after(mark)
-    if arrived is None:
-        sys.exit(f"no output answered {data!r}")
-    return arrived - sent
-
-
-def click(demo, column, row):
-    demo.send(press(column, row))
-    time.sleep(0.03)
-    demo.send(release(column, row))
+        status = self.wait_exit()
+        if status is None:
+            self.stop()
+        return status
 
 
 def main():

@@ -10,6 +10,7 @@
 #include "pc/text_screen.h"
 #include "pc/video_card.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -127,6 +128,11 @@ bool read_input(int wait_ms)
     bool open = true;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int timeout = wait_ms;
+    if (decoder().pending()) {
+        // A lone Escape is told from a sequence by time: wait no longer than that.
+        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_input);
+        timeout = std::clamp(input_decoder::escape_timeout_ms - static_cast<int>(waited.count()), 0, wait_ms);
+    }
     while (::poll(&input, 1, timeout) > 0) {
         char bytes[4096];
         ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);

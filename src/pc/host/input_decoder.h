@@ -56,7 +56,7 @@ public:
     // sequence without a stroke type is a press, its release comes later.
     void report_releases(bool on) { releases_reported_ = on; }
 
-    static constexpr int escape_timeout_ms = 25;
+    static constexpr int escape_timeout_ms = 15;
 
 private:
     void decode(std::vector<input_event> &out, bool final);
