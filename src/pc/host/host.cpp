@@ -209,6 +209,8 @@ void mode_changed()
     if (card::current_mode()) {
         terminal::enter_fullscreen();
         terminal::mouse_reports(false);  // a report would pass for a key
+        if (text_screen_shown)
+            terminal::write_out("\x1b[0m\x1b[2J", 8);  // nothing of the text screen beside the picture
         picture::forget();
     } else if (text_screen_shown) {
         terminal::mouse_reports(mouse_driver::present());
