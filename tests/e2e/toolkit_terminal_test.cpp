@@ -3,68 +3,19 @@
 //
 // Columns and rows count from 1 here, as in the toolkit and in the mouse reports.
 // Colours are VGA indexes: in true colour the terminal gets the exact palette.
-#include "support/pty_terminal.h"
+#include "support/vga_cells.h"
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
-#include <vterm.h>
-
-using testing_support::pty_terminal;
 
 namespace {
 
-const testing_support::environment xterm = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
-
-constexpr std::array<std::array<int, 3>, 16> palette = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-}};
-
-int vga_index(int red, int green, int blue)
-{
-    for (int i = 0; i < 16; ++i)
-        if (palette[i] == std::array<int, 3>{red, green, blue})
-            return i;
-    return -1;
-}
-
-struct shown {
-    std::string glyph;
-    int fg, bg;
-    bool operator==(const shown &) const = default;
-};
-
-std::string describe(const shown &s)
-{
-    return "'" + s.glyph + "' " + std::to_string(s.fg) + "/" + std::to_string(s.bg);
-}
-
-// One cell's glyph per element.
-std::vector<std::string> glyphs(const std::string &text)
-{
-    std::vector<std::string> out;
-    for (size_t i = 0; i < text.size();) {
-        size_t n = (text[i] & 0x80) == 0 ? 1 : (text[i] & 0xE0) == 0xC0 ? 2 : (text[i] & 0xF0) == 0xE0 ? 3 : 4;
-        out.push_back(text.substr(i, n));
-        i += n;
-    }
-    return out;
-}
-
-std::string times(const std::string &glyph, int n)
-{
-    std::string out;
-    for (int i = 0; i < n; ++i)
-        out += glyph;
-    return out;
-}
+using namespace testing_support;
+const environment &xterm = xterm_truecolor;
 
 // What toolkit_demo paints under everything: each cell its own letter and colour.
 shown pattern(int column, int row)
@@ -73,10 +24,6 @@ shown pattern(int column, int row)
     int fg = c % 7 + 1 == 3 ? 8 : c % 7 + 1;
     return {std::string(1, static_cast<char>('a' + (c + r) % 26)), fg, 3};
 }
-
-using screen = std::vector<shown>;  // 25 rows of 80, row by row
-shown &cell_of(screen &s, int column, int row) { return s[(row - 1) * 80 + column - 1]; }
-const shown &cell_of(const screen &s, int column, int row) { return s[(row - 1) * 80 + column - 1]; }
 
 // The pointer is its cell with the colours inverted; inverting again takes it off.
 screen with_pointer(screen s, int column, int row)
@@ -87,104 +34,10 @@ screen with_pointer(screen s, int column, int row)
     return s;
 }
 
-std::string differences(const screen &want, const screen &got)
-{
-    std::string out;
-    int count = 0;
-    for (int row = 1; row <= 25; ++row)
-        for (int column = 1; column <= 80; ++column)
-            if (cell_of(want, column, row) != cell_of(got, column, row) && ++count <= 12)
-                out += "  (" + std::to_string(column) + "," + std::to_string(row) + ") want " +
-                       describe(cell_of(want, column, row)) + ", got " + describe(cell_of(got, column, row)) + "\n";
-    return std::to_string(count) + " cells differ\n" + out;
-}
-
 // The window's geometry in toolkit_demo, and a free cell inside it where the
 // pointer rests between actions, so that snapshots compare.
 constexpr int window_left = 10, window_top = 4, window_width = 40, window_height = 14;
 constexpr int rest_column = 30, rest_row = 12;
-
-struct run {
-    int column, row;
-    std::string text;
-    int fg, bg;  // fg -1: a blank whose foreground does not show
-};
-
-// The screen read again from the program's output, fed whole characters only:
-// libvterm 0.1.4 at times turns a character split across two reads (as
-// pty_terminal feeds them) into U+FFFD and shifts the rest of its row. It also
-// gives the cursor position, which pty_terminal does not keep.
-class screen_reader {
-public:
-    screen_reader() : vt_(vterm_new(25, 80))
-    {
-        vterm_set_utf8(vt_, 1);
-        screen_ = vterm_obtain_screen(vt_);
-        vterm_screen_enable_altscreen(screen_, 1);
-        vterm_screen_reset(screen_, 1);
-    }
-    ~screen_reader() { vterm_free(vt_); }
-    screen_reader(const screen_reader &) = delete;
-    screen_reader &operator=(const screen_reader &) = delete;
-
-    shown at(const pty_terminal &term, int column, int row)
-    {
-        catch_up(term.output());
-        VTermScreenCell c{};
-        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &c);
-        std::string glyph;
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
-            glyph += utf8(c.chars[i]);
-        VTermColor fg = c.attrs.reverse ? c.bg : c.fg, bg = c.attrs.reverse ? c.fg : c.bg;
-        vterm_screen_convert_color_to_rgb(screen_, &fg);
-        vterm_screen_convert_color_to_rgb(screen_, &bg);
-        return {glyph.empty() ? " " : glyph, vga_index(fg.rgb.red, fg.rgb.green, fg.rgb.blue),
-                vga_index(bg.rgb.red, bg.rgb.green, bg.rgb.blue)};
-    }
-    std::pair<int, int> cursor(const pty_terminal &term)
-    {
-        catch_up(term.output());
-        VTermPos p;
-        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
-        return {p.col + 1, p.row + 1};
-    }
-
-private:
-    void catch_up(const std::string &output)
-    {
-        size_t end = output.size(), continuations = 0;
-        while (end > fed_ && continuations < 3 && (static_cast<uint8_t>(output[end - 1]) & 0xC0) == 0x80)
-            --end, ++continuations;
-        if (end > fed_) {
-            uint8_t lead = static_cast<uint8_t>(output[end - 1]);
-            size_t needed = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-            end = needed > continuations ? end - 1 : output.size();
-        }
-        if (end > fed_) {
-            vterm_input_write(vt_, output.data() + fed_, end - fed_);
-            fed_ = end;
-        }
-    }
-    static std::string utf8(uint32_t c)
-    {
-        std::string s;
-        if (c < 0x80) {
-            s += static_cast<char>(c);
-        } else if (c < 0x800) {
-            s += static_cast<char>(0xC0 | c >> 6);
-            s += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            s += static_cast<char>(0xE0 | c >> 12);
-            s += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            s += static_cast<char>(0x80 | (c & 0x3F));
-        }
-        return s;
-    }
-
-    VTerm *vt_;
-    VTermScreen *screen_;
-    size_t fed_ = 0;
-};
 
 class ToolkitTerminal : public ::testing::Test {
 protected:
@@ -199,8 +52,8 @@ protected:
         home = grab();
     }
 
-    shown at(int column, int row) { return reader.at(term, column, row); }
-    std::pair<int, int> cursor() { return reader.cursor(term); }
+    shown at(int column, int row) { return shown_at(term, column, row); }
+    std::pair<int, int> cursor() { return term.cursor(); }
     screen grab()
     {
         screen s;
@@ -300,7 +153,6 @@ protected:
     bool message_box_shown() { return row_text(9).find(" Message ") != std::string::npos; }
 
     pty_terminal term{25, 80};
-    screen_reader reader;
     std::pair<int, int> pointer{0, 0};  // where the last report put it
     screen home;  // the first screen, the pointer resting in the window
 };

@@ -146,6 +146,13 @@ public:
                 count += at(r, c).default_background ? 0 : 1;
         return count;
     }
+    // The terminal's cursor, from 1.
+    std::pair<int, int> cursor() const
+    {
+        VTermPos p;
+        vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+        return {p.col + 1, p.row + 1};
+    }
     bool alternate_screen() const { return alternate_screen_; }
     bool cursor_visible() const { return cursor_visible_; }
     int rows() const { return rows_; }
