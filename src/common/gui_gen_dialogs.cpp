@@ -23,11 +23,13 @@ void prepare(WINDOW_TYPE *window, LABEL_TYPE *label, int x, int y, const char *t
     label->change_text(text);
 }
 
-// One pass of a dialog's loop: the mouse, then the keys, then the window.
+// One pass of a dialog's loop: the mouse, then the keys, then the window. The
+// position comes before the button's events, as in the main loop: a release that
+// comes with a later move then still counts where the button came up.
 GUI_RETURN poll(WINDOW_TYPE *window)
 {
-    mouse.get_event(0);
     mouse.get_pos();
+    mouse.get_event(0);
     keyboard.check();
     return window->event_loop();
 }

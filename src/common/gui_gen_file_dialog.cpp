@@ -161,8 +161,8 @@ int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int a
             mouse.show();
             directory_shown = true;
         }
+        mouse.get_pos();  // before the events, as in the other dialogs
         mouse.get_event(0);
-        mouse.get_pos();
         keyboard.check();
         GUI_RETURN r = window->event_loop();
         const char *text = name_field->text ? name_field->text : "";

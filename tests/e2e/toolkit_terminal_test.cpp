@@ -25,15 +25,6 @@ shown pattern(int column, int row)
     return {std::string(1, static_cast<char>('a' + (c + r) % 26)), fg, 3};
 }
 
-// The pointer is its cell with the colours inverted; inverting again takes it off.
-screen with_pointer(screen s, int column, int row)
-{
-    shown &c = cell_of(s, column, row);
-    c.fg ^= 7;
-    c.bg ^= 7;
-    return s;
-}
-
 // The window's geometry in toolkit_demo, and a free cell inside it where the
 // pointer rests between actions, so that snapshots compare.
 constexpr int window_left = 10, window_top = 4, window_width = 40, window_height = 14;

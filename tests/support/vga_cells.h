@@ -71,6 +71,21 @@ using screen = std::vector<shown>;  // 25 rows of 80, row by row
 inline shown &cell_of(screen &s, int column, int row) { return s[(row - 1) * 80 + column - 1]; }
 inline const shown &cell_of(const screen &s, int column, int row) { return s[(row - 1) * 80 + column - 1]; }
 
+inline void put(screen &s, int column, int row, const std::string &text, int fg, int bg)
+{
+    for (const std::string &g : glyphs(text))
+        cell_of(s, column++, row) = {g, fg, bg};
+}
+
+// The mouse pointer shows as its cell with the colours inverted.
+inline screen with_pointer(screen s, int column, int row)
+{
+    shown &c = cell_of(s, column, row);
+    c.fg ^= 7;
+    c.bg ^= 7;
+    return s;
+}
+
 inline screen grab(const pty_terminal &term)
 {
     screen s;

@@ -1,0 +1,695 @@
+// zorrawm in a real (pseudo-)terminal, as a person uses it: the window cell for
+// cell, the file dialog driven by mouse and keys, the PCX it writes read back by
+// independent readers, the picture, the message boxes, and the way out.
+//
+// Columns and rows count from 1 here, as in the program and in the mouse reports.
+// Colours are VGA indexes: in true colour the terminal gets the exact palette.
+#include "support/pcx_reader.h"
+#include "support/vga_cells.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using bytes = std::vector<unsigned char>;
+
+namespace {
+
+using namespace testing_support;
+const environment &xterm = xterm_truecolor;
+
+struct button_place {
+    const char *caption;
+    int left, width, caption_column;
+};
+constexpr int button_top = 21;
+constexpr button_place load_place{"Load", 11, 10, 14}, display_place{"Display", 26, 11, 28},
+    convert_place{"Convert", 42, 11, 44}, exit_place{"Exit", 58, 10, 61};
+
+constexpr int field_column = 31, current_row = 12, pcx_row = 14, field_width = 24;
+
+std::string padded(const std::string &text, int width) { return text + std::string(width - text.size(), ' '); }
+
+// The main window as the program draws it, showing these names in its fields.
+screen main_window(const std::string &current, const std::string &pcx)
+{
+    const std::string line = "\u2550", side = "\u2551", thin = "\u2500", bar = "\u2502";
+    screen s(25 * 80, shown{" ", 15, 1});
+    put(s, 1, 1, "\u2554" + times(line, 78) + "\u2557", 15, 1);
+    put(s, 33, 1, " ", 15, 1);
+    put(s, 34, 1, "ZorRAWM v0.10", 14, 1);
+    put(s, 47, 1, " ", 15, 1);
+    for (int row = 2; row <= 24; ++row) {
+        put(s, 1, row, side, 15, 1);
+        put(s, 80, row, side, 15, 1);
+    }
+    put(s, 1, 25, "\u255A" + times(line, 78) + "\u255D", 15, 1);
+    // A field: its title ending two columns before the text, one blank of the
+    // text's colours before it.
+    put(s, 16, current_row, "Current File:", 14, 1);
+    put(s, field_column - 1, current_row, " " + padded(current, field_width), 7, 0);
+    put(s, 20, pcx_row, "PCX File:", 14, 1);
+    put(s, field_column - 1, pcx_row, " " + padded(pcx, field_width), 7, 0);
+    for (const button_place &b : {load_place, display_place, convert_place, exit_place}) {
+        int right = b.left + b.width - 1;
+        put(s, b.left, button_top, "\u250C" + times(thin, b.width - 2) + "\u2510", 0, 3);
+        put(s, b.left, button_top + 1, bar + std::string(b.width - 2, ' ') + bar, 0, 3);
+        put(s, b.caption_column, button_top + 1, b.caption, 4, 3);
+        put(s, b.left, button_top + 2, "\u2514" + times(thin, b.width - 2) + "\u2518", 0, 3);
+        // The shadow, black on the window's blue.
+        put(s, right + 1, button_top, "\u2584", 0, 1);
+        put(s, right + 1, button_top + 1, "\u2588", 0, 1);
+        put(s, right + 1, button_top + 2, "\u2588", 0, 1);
+        put(s, b.left + 1, button_top + 3, times("\u2580", b.width), 0, 1);
+    }
+    return s;
+}
+
+// The file dialog: a window of 30 x 18 at column 20, row 5.
+constexpr int name_column = 23, name_row = 7, directory_row = 8;
+constexpr int accept_column = 39, accept_row = 10, cancel_row = 12;
+constexpr int list_column = 22, list_row = 11;
+
+// Where the pointer waits between actions: free in the window, clear of every dialog.
+constexpr int rest_column = 70, rest_row = 3;
+
+struct run {
+    int column, row;
+    std::string text;
+    int fg, bg;
+};
+
+// Two halves of pure colours, so the picture's placement and colours show.
+bytes halves()
+{
+    bytes raw(921600);
+    for (size_t p = 0; p < 307200; ++p)
+        raw[p * 3 + (p % 640 < 320 ? 0 : 2)] = 0xFF;
+    return raw;
+}
+
+std::string find_pillow()
+{
+    auto r = run_process("/bin/sh", {"-c", "for p in /usr/bin/python3 python3; do if $p -c 'import PIL' 2>/dev/null; "
+                                           "then command -v $p; exit 0; fi; done; exit 1"});
+    return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : "";
+}
+
+// The helpers are public for the tables of cases, which drive the program through them.
+class ZorrawmTerminal : public ::testing::Test {
+public:
+    // The program starts in the test's fresh directory, which temp_dir made current.
+    void start(const testing_support::environment &extra = {})
+    {
+        testing_support::environment env = xterm;
+        env.insert(env.end(), extra.begin(), extra.end());
+        term.start(ZORRAWM_EXE, {}, env);
+        // The PCX field is the last widget drawn.
+        ASSERT_TRUE(term.wait_for([&] {
+            return at(field_column + field_width - 1, pcx_row) == shown{" ", 7, 0} && at(80, 25).glyph == "\u255D";
+        })) << term.screen_text();
+        point(rest_column, rest_row);
+    }
+
+    shown at(int column, int row) const
+    {
+        return shown_at(term, column, row);
+    }
+    screen grab() const
+    {
+        screen s;
+        for (int row = 1; row <= 25; ++row)
+            for (int column = 1; column <= 80; ++column)
+                s.push_back(at(column, row));
+        return s;
+    }
+    std::string row_text(int row) const { return term.row_text(row - 1); }
+    std::string text_at(int column, int row, int width) const
+    {
+        std::string text;
+        for (int c = column; c < column + width; ++c)
+            text += at(c, row).glyph;
+        return text.substr(0, text.find_last_not_of(' ') + 1);
+    }
+
+    void expect_runs(const std::vector<run> &runs)
+    {
+        auto mismatches = [&] {
+            std::string out;
+            for (const run &r : runs) {
+                int column = r.column;
+                for (const std::string &g : glyphs(r.text)) {
+                    shown got = at(column, r.row), want{g, r.fg, r.bg};
+                    if (got != want)
+                        out += "  (" + std::to_string(column) + "," + std::to_string(r.row) + ") want " +
+                               describe(want) + ", got " + describe(got) + "\n";
+                    ++column;
+                }
+            }
+            return out;
+        };
+        term.wait_for([&] { return mismatches().empty(); });
+        std::string found = mismatches();
+        EXPECT_TRUE(found.empty()) << found << term.screen_text();
+    }
+    // The main window whole, showing these names, the pointer at rest.
+    void expect_window(const std::string &current, const std::string &pcx, const char *what)
+    {
+        // The pointer moves on only once the dialog or box is gone and the window
+        // is back above its buttons (which the pointer may have made hot): a
+        // dialog polls the position after the events, so a move read with the
+        // release of its button can give up the press before the release counts.
+        const screen window = main_window(current, pcx);
+        ASSERT_TRUE(term.wait_for([&] {
+            for (int row = 1; row < button_top; ++row)
+                for (int column = 1; column <= 80; ++column)
+                    if (std::pair{column, row} != pointer && at(column, row) != cell_of(window, column, row))
+                        return false;
+            return true;
+        })) << what << "\n" << term.screen_text();
+        point(rest_column, rest_row);
+        screen want = with_pointer(window, rest_column, rest_row);
+        EXPECT_TRUE(term.wait_for([&] { return grab() == want; })) << what << ": " << differences(want, grab())
+                                                                   << term.screen_text();
+    }
+
+    void mouse(int code, int column, int row, char end)
+    {
+        term.send("\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + end);
+        pointer = {column, row};
+    }
+    void press(int column, int row) { mouse(0, column, row, 'M'); }
+    void release(int column, int row) { mouse(0, column, row, 'm'); }
+    // Moves the pointer and waits until it shows there, which tells that the
+    // program has read everything sent before.
+    void point(int column, int row)
+    {
+        if (pointer == std::pair{column, row})
+            return;
+        int bg = at(column, row).bg;
+        mouse(35, column, row, 'M');
+        ASSERT_TRUE(term.wait_for([&] { return at(column, row).bg == (bg ^ 7); }))
+            << "pointer at " << column << "," << row << "\n"
+            << term.screen_text();
+    }
+    // The driver counts presses and releases apart, so a press and a release read
+    // in the same pass come out in either order: a button is released only once
+    // it shows pushed in, a blank of its shadow's colours (black on under) where
+    // its top left corner was.
+    void click_button(int column, int row, int corner_column, int corner_row, int under)
+    {
+        press(column, row);
+        ASSERT_TRUE(term.wait_for([&] { return at(corner_column, corner_row) == shown{" ", 0, under}; }))
+            << "pushed in at " << corner_column << "," << corner_row << "\n"
+            << term.screen_text();
+        release(column, row);
+    }
+    void click_main(const button_place &b)
+    {
+        click_button(b.caption_column + 1, button_top + 1, b.left, button_top, 1);
+    }
+    void click_accept() { click_button(accept_column + 3, accept_row, accept_column, accept_row, 1); }
+
+    // The file dialog with this title and accepting button, its parts in place.
+    void expect_dialog(const std::string &title, const std::string &caption)
+    {
+        ASSERT_TRUE(term.wait_for([&] { return row_text(5).find(" " + title + " ") != std::string::npos; }))
+            << title << "\n"
+            << term.screen_text();
+        point(rest_column, rest_row);
+        int title_column = 20 + (30 - static_cast<int>(title.size())) / 2;
+        expect_runs({
+            {20, 5, "\u2554", 15, 1},
+            {title_column, 5, title, 14, 1},
+            {49, 5, "\u2557", 15, 1},
+            {20, 22, "\u255A" + times("\u2550", 28) + "\u255D", 15, 1},
+            {name_column - 1, name_row, " ", 7, 0},
+            {accept_column, accept_row, " ", 0, 3},
+            {accept_column + 2, accept_row, caption, 4, 3},
+            {accept_column + 8, accept_row, "\u2584", 0, 1},
+            {accept_column + 1, cancel_row, "Cancel", 4, 3},
+            {list_column, list_row, " ", 7, 0},
+            {42, 16, "C:", 7, 0},
+        });
+    }
+    std::string name_field() const { return text_at(name_column, name_row, 16); }
+    std::string list_entry(int index) const { return text_at(list_column + 1, list_row + index, 13); }
+
+    // A field takes the click on its release; the cursor shows it has the focus.
+    void type_name(const std::string &keys)
+    {
+        press(name_column + 2, name_row);
+        release(name_column + 2, name_row);
+        ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible(); })) << "the name field has the focus";
+        term.send(keys);
+    }
+
+    // A click on an entry: the press selects it (the name follows), the release
+    // counts as the first of a double click.
+    void click_entry(int index, const std::string &entry)
+    {
+        press(list_column + 3, list_row + index);
+        ASSERT_TRUE(term.wait_for([&] { return name_field() == entry; })) << entry << "\n" << term.screen_text();
+        release(list_column + 3, list_row + index);
+    }
+    // The second click of a double click on the entry. The driver counts
+    // releases, so the first one, still untaken, would merge with this one: the
+    // pointer first lights the list's arrow and leaves it, and the list draws
+    // that only after taking the events of its pass, one pass after the other.
+    void click_again(int index)
+    {
+        const int arrow_column = list_column + 14;
+        point(arrow_column, list_row);
+        ASSERT_TRUE(term.wait_for([&] { return at(arrow_column, list_row) == shown{"\u2191", 15 ^ 7, 3 ^ 7}; }))
+            << "lit";
+        point(rest_column, rest_row);
+        ASSERT_TRUE(term.wait_for([&] { return at(arrow_column, list_row) == shown{"\u2191", 0, 3}; })) << "unlit";
+        press(list_column + 3, list_row + index);
+        release(list_column + 3, list_row + index);
+    }
+
+    void load_by_typing(const std::string &name)
+    {
+        click_main(load_place);
+        expect_dialog("Load RAW", "Load");
+        type_name(name + "\r");
+        std::string pcx = name.substr(0, name.rfind('.')) + ".pcx";
+        expect_window(name, pcx, "loaded");
+    }
+
+    int quit()
+    {
+        term.send("q");
+        return term.wait_exit();
+    }
+
+    // The PCX as the project's reader and Pillow see it: the RAW's pixels.
+    void expect_pcx_of(const fs::path &pcx, const fs::path &raw)
+    {
+        bytes want = read_bytes(raw);
+        ASSERT_EQ(want.size(), 921600u) << raw;
+        testing_support::pcx_image image = testing_support::read_pcx(read_bytes(pcx));
+        ASSERT_EQ(image.error, "") << pcx;
+        ASSERT_EQ(image.lines.size(), 480u) << pcx;
+        bytes pixels;
+        for (const auto &l : image.lines)
+            pixels.insert(pixels.end(), l.begin(), l.end());
+        EXPECT_TRUE(pixels == want) << pcx << " differs from " << raw;
+
+        static const std::string python = find_pillow();
+        ASSERT_FALSE(python.empty()) << "Pillow is needed to read the PCX back";
+        auto decoded = run_process("/bin/sh", {"-c", python + " " PIL_DECODER " '" + pcx.string() + "'"});
+        ASSERT_EQ(decoded.status, 0) << pcx;
+        EXPECT_TRUE(bytes(decoded.out.begin(), decoded.out.end()) == want) << "Pillow: " << pcx;
+    }
+
+    temp_dir dir;
+    pty_terminal term{25, 80};
+    std::pair<int, int> pointer{0, 0};
+};
+
+void make_samples(const fs::path &where, int count)
+{
+    fs::create_directories(where);
+    auto made = run_process(ZORSAMPLE_EXE, {where.string(), std::to_string(count)});
+    ASSERT_EQ(made.status, 0) << made.out;
+}
+
+TEST_F(ZorrawmTerminal, StartScreenIsTheWindowCellForCell)
+{
+    start();
+    EXPECT_TRUE(term.alternate_screen());
+    EXPECT_FALSE(term.cursor_visible());
+    // The pieces one by one first, so that a fault names its place.
+    const std::string thin = "\u2500";
+    expect_runs({
+        {1, 1, "\u2554" + times("\u2550", 31), 15, 1},
+        {33, 1, " ", 15, 1},
+        {34, 1, "ZorRAWM v0.10", 14, 1},
+        {47, 1, " ", 15, 1},
+        {48, 1, times("\u2550", 32) + "\u2557", 15, 1},
+        {1, 25, "\u255A", 15, 1},
+        {80, 25, "\u255D", 15, 1},
+        {16, 12, "Current File:", 14, 1},
+        {29, 12, " ", 15, 1},
+        {30, 12, std::string(25, ' '), 7, 0},
+        {55, 12, " ", 15, 1},
+        {20, 14, "PCX File:", 14, 1},
+        {30, 14, std::string(25, ' '), 7, 0},
+        {11, 21, "\u250C" + times(thin, 8) + "\u2510", 0, 3},
+        {11, 22, "\u2502  ", 0, 3},
+        {14, 22, "Load", 4, 3},
+        {28, 22, "Display", 4, 3},
+        {44, 22, "Convert", 4, 3},
+        {61, 22, "Exit", 4, 3},
+        {21, 21, "\u2584", 0, 1},
+        {21, 22, "\u2588", 0, 1},
+        {21, 23, "\u2588", 0, 1},
+        {11, 24, " ", 15, 1},
+        {12, 24, times("\u2580", 10), 0, 1},
+        {37, 21, "\u2584", 0, 1},
+        {27, 24, times("\u2580", 11), 0, 1},
+        {53, 22, "\u2588", 0, 1},
+        {43, 24, times("\u2580", 11), 0, 1},
+        {68, 23, "\u2588", 0, 1},
+        {59, 24, times("\u2580", 10), 0, 1},
+    });
+    expect_window("", "", "the whole window");
+}
+
+struct load_case {
+    const char *name;
+    std::function<void()> files;                    // made in the program's directory
+    std::vector<std::string> load_list;             // what the Load dialog lists
+    std::function<void(ZorrawmTerminal &)> choose;  // in the open Load dialog
+    std::string current, pcx;                       // the fields' names then
+    std::vector<std::string> convert_list;          // what the Convert dialog lists
+    bool in_sub;                                    // chosen in the subdirectory SUB
+    fs::path raw, written;                          // the RAW chosen, the PCX written
+};
+
+void PrintTo(const load_case &c, std::ostream *os) { *os << c.name; }
+
+class ZorrawmLoad : public ZorrawmTerminal, public ::testing::WithParamInterface<load_case> {};
+
+// The .pcx files in the directory tree, but for those made beforehand.
+std::vector<fs::path> pcx_files_made()
+{
+    std::vector<fs::path> found;
+    for (const auto &entry : fs::recursive_directory_iterator("."))
+        if (entry.path().extension() == ".pcx" && entry.path().filename() != "old.pcx")
+            found.push_back(entry.path().lexically_relative("."));
+    return found;
+}
+
+TEST_P(ZorrawmLoad, LoadedFileConvertsWhereItWasChosen)
+{
+    const load_case &c = GetParam();
+    c.files();
+    start();
+    click_main(load_place);
+    expect_dialog("Load RAW", "Load");
+    std::string home;
+    ASSERT_TRUE(term.wait_for([&] { return !(home = text_at(name_column, directory_row, 25)).empty(); }));
+    EXPECT_EQ(name_field(), "");
+    auto expect_list = [&](const std::vector<std::string> &entries) {
+        std::vector<std::string> want = entries, got;
+        want.push_back("");  // and nothing after them
+        for (size_t i = 0; i < want.size(); ++i)
+            got.push_back(list_entry(static_cast<int>(i)));
+        EXPECT_EQ(got, want);
+    };
+    expect_list(c.load_list);
+    c.choose(*this);
+    expect_window(c.current, c.pcx, "loaded");
+
+    click_main(convert_place);
+    expect_dialog("Convert to PCX", "Save");
+    EXPECT_TRUE(term.wait_for([&] { return name_field() == c.pcx; })) << name_field();
+    expect_list(c.convert_list);
+    std::string directory = text_at(name_column, directory_row, 25);
+    if (c.in_sub)
+        EXPECT_TRUE(directory.ends_with("\\SUB")) << directory;
+    else
+        EXPECT_EQ(directory, home);
+    click_accept();
+    expect_window(c.current, c.pcx, "converted");
+    ASSERT_EQ(quit(), 1);
+
+    EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{c.written});
+    expect_pcx_of(c.written, c.raw);
+}
+
+void pick(ZorrawmTerminal &t, int index, const std::string &entry)
+{
+    t.click_entry(index, entry);
+    t.click_accept();
+}
+
+const load_case load_cases[] = {
+    {"PickedFromTheList",
+     [] {
+         make_samples(".", 2);
+         testing_support::write_bytes("old.pcx", bytes(200, 0x0A));
+     },
+     {"\\..", "pic001.raw", "pic002.raw"},
+     [](ZorrawmTerminal &t) { pick(t, 2, "pic002.raw"); },
+     "pic002.raw", "pic002.pcx", {"\\..", "old.pcx"}, false, "PIC002.RAW", "pic002.pcx"},
+    {"TypedIntoTheNameField", [] { make_samples(".", 1); }, {"\\..", "pic001.raw"},
+     [](ZorrawmTerminal &t) { t.type_name("pic001.raw\r"); },
+     "pic001.raw", "pic001.pcx", {"\\.."}, false, "PIC001.RAW", "pic001.pcx"},
+    {"LongNameByItsAlias",
+     [] {
+         make_samples(".", 1);
+         fs::rename("PIC001.RAW", "Screen Shot 2026.raw");
+     },
+     {"\\..", "screen~1.raw"},
+     [](ZorrawmTerminal &t) { pick(t, 1, "screen~1.raw"); },
+     "screen~1.raw", "screen~1.pcx", {"\\.."}, false, "Screen Shot 2026.raw", "screen~1.pcx"},
+    // A RAW of the same name beside SUB, with another picture, would show a
+    // conversion that read or wrote in the wrong directory.
+    {"InASubdirectory",
+     [] {
+         make_samples("sub", 1);
+         make_samples(".", 2);
+         fs::rename("PIC002.RAW", "PIC001.RAW");
+     },
+     {"\\..", "\\SUB", "pic001.raw"},
+     [](ZorrawmTerminal &t) {
+         t.click_entry(1, "\\SUB");
+         t.click_again(1);
+         ASSERT_TRUE(t.term.wait_for([&] {
+             return t.text_at(name_column, directory_row, 25).ends_with("\\SUB") && t.list_entry(1) == "pic001.raw";
+         })) << t.term.screen_text();
+         t.click_entry(1, "pic001.raw");
+         t.click_accept();
+     },
+     "pic001.raw", "pic001.pcx", {"\\.."}, true, "sub/PIC001.RAW", "sub/pic001.pcx"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ZorrawmLoad, ::testing::ValuesIn(load_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The message box the program shows, centred on the screen: its title in the top
+// row, the message two rows down, the Ok button four rows from the bottom.
+void expect_message_box(ZorrawmTerminal &t, const std::string &title, const std::string &message)
+{
+    int width = static_cast<int>(message.size()) + 2, left = 39 - width / 2;
+    int title_column = left - 1 + (width + 5 - static_cast<int>(title.size())) / 2;
+    ASSERT_TRUE(t.term.wait_for([&] { return t.text_at(37, 14, 8) == "   Ok" && t.at(45, 14).glyph == "\u2584"; }))
+        << t.term.screen_text();
+    t.expect_runs({
+        {left, 9, "\u2554", 15, 7},
+        {title_column, 9, " ", 15, 7},
+        {title_column + 1, 9, title, 1, 7},
+        {title_column + 1 + static_cast<int>(title.size()), 9, " ", 15, 7},
+        {left + width + 4, 9, "\u2557", 15, 7},
+        {left + 2, 11, message, 0, 7},
+        {37, 14, "   Ok   ", 0, 2},
+        {left, 17, "\u255A", 15, 7},
+    });
+}
+
+TEST_F(ZorrawmTerminal, ConvertBeforeAnyLoadReportsNoFile)
+{
+    start();
+    click_main(convert_place);
+    expect_dialog("Convert to PCX", "Save");
+    type_name("out.pcx\r");
+    expect_message_box(*this, "Convert Error", "Could not convert image, No file specified");
+    term.send("\r");
+    expect_window("", "out.pcx", "the box closed");
+    EXPECT_EQ(quit(), 1);
+    EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{});
+}
+
+struct failed_display {
+    const char *name;
+    testing_support::environment env;
+    const char *title, *message;
+    bool console;  // the console's two lines about the VESA mode
+};
+
+void PrintTo(const failed_display &c, std::ostream *os) { *os << c.name; }
+
+class ZorrawmFailedDisplay : public ZorrawmTerminal, public ::testing::WithParamInterface<failed_display> {};
+
+TEST_P(ZorrawmFailedDisplay, ReportsInABoxAndTheWindowComesBackWhole)
+{
+    const failed_display &c = GetParam();
+    start(c.env);
+    click_main(display_place);
+    expect_message_box(*this, c.title, c.message);
+    // What the program wrote on the console beside the box, and only that.
+    for (const char *line : {"ERROR: Failed to Init VESA Mode", "   Error Code Returned"}) {
+        bool shown = false;
+        for (int row = 1; row <= 25; ++row)
+            shown = shown || row_text(row).starts_with(std::string(line).substr(0, 13));
+        EXPECT_EQ(shown, c.console) << line << "\n" << term.screen_text();
+    }
+    term.send("\r");
+    expect_window("", "", "the box closed");
+    EXPECT_EQ(quit(), 1);
+}
+
+const failed_display failed_displays[] = {
+    {"NoFileLoaded", {}, "Display Error", "Could not display image, No file specified", false},
+    {"NoVesaCard", {{"ZORPC_VIDEO", "vga"}}, "VESA Error", "VESA mode 640x480x16 failed, VESA Not Found!", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Causes, ZorrawmFailedDisplay, ::testing::ValuesIn(failed_displays),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+bool red(const testing_support::cell &c) { return c.bg_red > 200 && c.bg_green < 60 && c.bg_blue < 60; }
+bool blue(const testing_support::cell &c) { return c.bg_blue > 200 && c.bg_red < 60 && c.bg_green < 60; }
+
+// The picture fills the terminal's height at 4:3, from the left: 66 of 80
+// columns, red in its left half and blue in its right.
+bool picture_shown(const pty_terminal &term)
+{
+    for (int row : {0, 12, 24})
+        if (!red(term.at(row, 16)) || !blue(term.at(row, 49)))
+            return false;
+    return true;
+}
+
+// Right of the picture nothing is left of the window it replaced.
+bool blank_beside_the_picture(const pty_terminal &term)
+{
+    for (int row = 0; row < 25; ++row)
+        for (int column = 68; column < 80; ++column) {
+            testing_support::cell c = term.at(row, column);
+            if (!(c.text.empty() || c.text == " ") || !c.default_background)
+                return false;
+        }
+    return true;
+}
+
+TEST_F(ZorrawmTerminal, DisplayShowsThePictureUntilAKeyThatTheWindowThenTakes)
+{
+    testing_support::write_bytes("PIC001.RAW", halves());
+    start();
+    load_by_typing("pic001.raw");
+    // x means nothing to the window; q ends the program, as it would there.
+    for (const char *key : {"x", "q"}) {
+        SCOPED_TRACE(key);
+        click_main(display_place);
+        ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
+        EXPECT_TRUE(term.wait_for([&] { return blank_beside_the_picture(term); })) << term.screen_text();
+        EXPECT_TRUE(term.alternate_screen());
+        EXPECT_FALSE(term.cursor_visible());
+        term.send(key);
+        if (std::string(key) == "x")
+            expect_window("pic001.raw", "pic001.pcx", "after the picture");
+        else
+            EXPECT_EQ(term.wait_exit(), 1);
+    }
+}
+
+struct escaped_dialog {
+    const char *name;
+    button_place opener;
+    const char *title, *caption, *shown_name, *changed_name;
+};
+
+void PrintTo(const escaped_dialog &c, std::ostream *os) { *os << c.name; }
+
+class ZorrawmEscape : public ZorrawmTerminal, public ::testing::WithParamInterface<escaped_dialog> {};
+
+TEST_P(ZorrawmEscape, LeavesTheFieldsAsTheyWere)
+{
+    const escaped_dialog &c = GetParam();
+    make_samples(".", 2);
+    start();
+    load_by_typing("pic001.raw");
+    click_main(c.opener);
+    expect_dialog(c.title, c.caption);
+    EXPECT_EQ(name_field(), c.shown_name);
+    type_name("2");  // after the first two characters
+    ASSERT_TRUE(term.wait_for([&] { return name_field() == c.changed_name; })) << name_field();
+    term.send("\x1b");
+    expect_window("pic001.raw", "pic001.pcx", "escaped");
+    EXPECT_EQ(quit(), 1);
+    EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{});
+}
+
+const escaped_dialog escaped_dialogs[] = {
+    {"Load", load_place, "Load RAW", "Load", "pic001.raw", "pi2c001.raw"},
+    {"Convert", convert_place, "Convert to PCX", "Save", "pic001.pcx", "pi2c001.pcx"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ZorrawmEscape, ::testing::ValuesIn(escaped_dialogs),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct quitting {
+    const char *name;
+    std::function<void(ZorrawmTerminal &)> quit;
+};
+
+void PrintTo(const quitting &c, std::ostream *os) { *os << c.name; }
+
+class ZorrawmQuit : public ZorrawmTerminal, public ::testing::WithParamInterface<quitting> {};
+
+TEST_P(ZorrawmQuit, EndsWithTheBannerTheLogAndTheTerminalHandedBack)
+{
+    start();
+    GetParam().quit(*this);
+    ASSERT_EQ(term.wait_exit(), 1) << term.screen_text();
+    EXPECT_FALSE(term.alternate_screen());
+    EXPECT_TRUE(term.cursor_visible());
+
+    std::vector<std::string> lines;
+    for (int row = 1; row <= 25; ++row)
+        lines.push_back(row_text(row));
+    auto first = std::find(lines.begin(), lines.end(), "ZORRAWM v0.10 - February 1998: Created by Quillan");
+    ASSERT_GE(lines.end() - first, 5) << term.screen_text();
+    EXPECT_TRUE(first[1].starts_with("     Comments, Bugs, Suggestions Welcome - ")) << first[1];
+    EXPECT_EQ(first[2], "");
+    EXPECT_TRUE(std::regex_match(first[3], std::regex(R"(   Initial / Final Memory = \d+ / \d+ bytes)"))) << first[3];
+    EXPECT_EQ(first[4], "   FarHeapCheck() = 2");
+
+    std::string log = read_text("zorrawm.log");
+    auto count = [&](const std::string &what) {
+        size_t n = 0;
+        for (size_t at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("\n"), count("\r\n")) << "every line ends in CR LF";
+    EXPECT_EQ(count("\r"), count("\r\n")) << "every line ends in CR LF";
+    ASSERT_TRUE(log.ends_with("\r\n")) << log;
+    std::string first_line = log.substr(0, log.find("\r\n"));
+    std::string last_line = log.substr(log.rfind("\r\n", log.size() - 3) + 2);
+    last_line.resize(last_line.size() - 2);
+    const std::string stamp = R"(\d\d:\d\d:\d\d\.\d\d - )";
+    EXPECT_TRUE(std::regex_match(first_line, std::regex(stamp + R"(Opened Log File zorrawm\.log on \d\d/\d\d/\d{4})")))
+        << first_line;
+    EXPECT_TRUE(std::regex_match(last_line, std::regex(stamp + R"(Closing log file\.\.\.)"))) << last_line;
+}
+
+const quitting quittings[] = {
+    {"KeyQ",
+     [](ZorrawmTerminal &t) {
+         // Q is not q. A button turns hot and cold again only in the window's
+         // own passes, after the one that took the key.
+         t.term.send("Q");
+         auto border = [&] { return t.at(load_place.left, button_top).fg; };
+         t.point(load_place.caption_column, button_top + 1);
+         ASSERT_TRUE(t.term.wait_for([&] { return border() == 15; })) << "hot, still running after Q";
+         t.point(rest_column, rest_row);
+         ASSERT_TRUE(t.term.wait_for([&] { return border() == 0; })) << "cold, still running after Q";
+         t.term.send("q");
+     }},
+    {"ExitButton", [](ZorrawmTerminal &t) { t.click_main(exit_place); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, ZorrawmQuit, ::testing::ValuesIn(quittings),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
