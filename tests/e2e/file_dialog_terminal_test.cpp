@@ -7,6 +7,7 @@
 // field from (28, 5), the directory line on row 6, Take at (44, 8), Cancel at
 // (44, 10), the file list from (27, 9) with its bar in column 41, the drive list
 // from (46, 14). The demo puts the answer on row 25.
+#include "support/screen_driver.h"
 #include "support/vga_cells.h"
 #include "support/temp_dir.h"
 
@@ -120,7 +121,7 @@ std::string line_below(const std::string &line, const std::string &below)
     return "..." + end.substr(end.size() - 22);
 }
 
-class FileDialogTerminal : public ::testing::Test {
+class FileDialogTerminal : public ::testing::Test, public in_temp_dir, public screen_driver {
 protected:
     void SetUp() override
     {
@@ -137,49 +138,28 @@ protected:
         point(rest_column, rest_row);
     }
 
-    shown at(int column, int row) const
-    {
-        return shown_at(term, column, row);
-    }
-    screen grab() const
-    {
-        screen s;
-        for (int row = 1; row <= 25; ++row)
-            for (int column = 1; column <= 80; ++column)
-                s.push_back(at(column, row));
-        return s;
-    }
-    std::string row_text(int row) const { return term.row_text(row - 1); }
-    std::string text(int column, int row, int width) const
-    {
-        std::string out;
-        for (int c = column; c < column + width; ++c)
-            out += at(c, row).glyph;
-        return trimmed(out);
-    }
-
     // The parts of the dialog as text.
     Strings list() const
     {
         Strings out;
         for (int row = 9; row < 19; ++row)
-            out.push_back(text(28, row, 13));
+            out.push_back(text_at(28, row, 13));
         while (!out.empty() && out.back().empty())
             out.pop_back();
         return out;
     }
-    std::string field() const { return text(28, 5, 16); }
-    std::string directory_line() const { return text(28, 6, 25); }
+    std::string field() const { return text_at(28, 5, 16); }
+    std::string directory_line() const { return text_at(28, 6, 25); }
     int list_row(const std::string &entry) const
     {
         for (int row = 9; row < 19; ++row)
-            if (text(28, row, 13) == entry)
+            if (text_at(28, row, 13) == entry)
                 return row;
         return 0;
     }
     bool dialog_shown() const
     {
-        return text(38, 3, 4) == "Pick" && at(25, 20).glyph == "\u255A" && at(54, 20).glyph == "\u255D" &&
+        return text_at(38, 3, 4) == "Pick" && at(25, 20).glyph == "\u255A" && at(54, 20).glyph == "\u255D" &&
                !directory_line().empty() && list_row("\\..") == 9;
     }
 
@@ -214,26 +194,6 @@ protected:
         size_t in = status.find(" in ");
         return in == std::string::npos ? "" : status.substr(in + 4);
     }
-    void expect_runs(const std::vector<run> &runs)
-    {
-        auto mismatches = [&] {
-            std::string out;
-            for (const run &r : runs) {
-                int column = r.column;
-                for (const std::string &g : glyphs(r.text)) {
-                    shown got = at(column, r.row), want{g, r.fg, r.bg};
-                    if (!(got == want))
-                        out += "  (" + std::to_string(column) + "," + std::to_string(r.row) + ") want " +
-                               describe(want) + ", got " + describe(got) + "\n";
-                    ++column;
-                }
-            }
-            return out;
-        };
-        term.wait_for([&] { return mismatches().empty(); });
-        std::string found = mismatches();
-        EXPECT_TRUE(found.empty()) << found << term.screen_text();
-    }
     // Rows 1 to 24, where the demo's own screen lies under the dialog.
     void expect_restored(const screen &want, const char *what)
     {
@@ -244,24 +204,6 @@ protected:
         EXPECT_TRUE(term.wait_for(same)) << what << ": " << differences(want, grab(), 24);
     }
 
-    void mouse(int code, int column, int row, char end)
-    {
-        term.send("\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + end);
-        pointer = {column, row};
-    }
-    // Moves the pointer with no button held and waits until it shows there, its
-    // cell's colours inverted: the program has read all that came before.
-    void point(int column, int row)
-    {
-        if (pointer == std::pair{column, row})
-            return;
-        int bg = at(column, row).bg;
-        mouse(35, column, row, 'M');
-        ASSERT_TRUE(term.wait_for([&] { return at(column, row).bg == (bg ^ 7); }))
-            << "pointer at " << column << "," << row << "\n" << term.screen_text();
-    }
-    void press(int column, int row) { mouse(0, column, row, 'M'); }
-    void release(int column, int row) { mouse(0, column, row, 'm'); }
     // Two pointer moves outside the dialog, each seen: the program has taken what
     // came before. The driver counts presses and releases apart and asks for the
     // presses first, so a release read in the same pass as a press may come out
@@ -302,9 +244,6 @@ protected:
     }
 
     static constexpr int rest_column = 70, rest_row = 22;  // outside the window and the dialog
-    temp_dir dir;  // before the terminal: the program is gone before the directory is
-    pty_terminal term{25, 80};
-    std::pair<int, int> pointer{0, 0};
     std::string start_pattern;  // the start directory in DOS form, as a regular expression
 };
 

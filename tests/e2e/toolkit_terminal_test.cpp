@@ -3,6 +3,7 @@
 //
 // Columns and rows count from 1 here, as in the toolkit and in the mouse reports.
 // Colours are VGA indexes: in true colour the terminal gets the exact palette.
+#include "support/screen_driver.h"
 #include "support/vga_cells.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ shown pattern(int column, int row)
 constexpr int window_left = 10, window_top = 4, window_width = 40, window_height = 14;
 constexpr int rest_column = 30, rest_row = 12;
 
-class ToolkitTerminal : public ::testing::Test {
+class ToolkitTerminal : public ::testing::Test, public screen_driver {
 protected:
     void SetUp() override
     {
@@ -43,96 +44,14 @@ protected:
         home = grab();
     }
 
-    shown at(int column, int row) { return shown_at(term, column, row); }
     std::pair<int, int> cursor() { return term.cursor(); }
-    screen grab()
-    {
-        screen s;
-        for (int row = 1; row <= 25; ++row)
-            for (int column = 1; column <= 80; ++column)
-                s.push_back(at(column, row));
-        return s;
-    }
-    std::string row_text(int row)
-    {
-        std::string text;
-        for (int column = 1; column <= 80; ++column)
-            text += at(column, row).glyph;
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
-    std::string screen_text()
-    {
-        std::string text;
-        for (int row = 1; row <= 25; ++row)
-            text += row_text(row) + "\n";
-        return text;
-    }
     bool on_screen(const std::string &text) { return screen_text().find(text) != std::string::npos; }
 
-    // Waits for the runs, as a drawing may still be on its way, then names the cells that differ.
-    void expect_runs(const std::vector<run> &runs)
-    {
-        auto mismatches = [&] {
-            std::string out;
-            for (const run &r : runs) {
-                int column = r.column;
-                for (const std::string &g : glyphs(r.text)) {
-                    shown got = at(column, r.row);
-                    shown want{g, r.fg < 0 ? got.fg : r.fg, r.bg};
-                    if (got != want)
-                        out += "  (" + std::to_string(column) + "," + std::to_string(r.row) + ") want " +
-                               describe(want) + ", got " + describe(got) + "\n";
-                    ++column;
-                }
-            }
-            return out;
-        };
-        term.wait_for([&] { return mismatches().empty(); });
-        std::string found = mismatches();
-        EXPECT_TRUE(found.empty()) << found << screen_text();
-    }
     void expect_screen(const screen &want, const char *what)
     {
         EXPECT_TRUE(term.wait_for([&] { return grab() == want; })) << what << ": " << differences(want, grab());
     }
 
-    static std::string at_cell(int column, int row)
-    {
-        return std::to_string(column) + ";" + std::to_string(row);
-    }
-    void mouse(int code, int column, int row, char end)
-    {
-        term.send("\x1b[<" + std::to_string(code) + ";" + at_cell(column, row) + end);
-        pointer = {column, row};
-    }
-    void press(int column, int row) { mouse(0, column, row, 'M'); }
-    void release(int column, int row) { mouse(0, column, row, 'm'); }
-    void drag_to(int column, int row) { mouse(32, column, row, 'M'); }
-    // Moves the pointer with no button held and waits until it shows there:
-    // from then on the program reads that position. The cell must be drawn in
-    // full first, for its colours before are the ones to see inverted.
-    void point(int column, int row)
-    {
-        if (pointer == std::pair{column, row})
-            return;
-        int bg = at(column, row).bg;
-        mouse(35, column, row, 'M');
-        ASSERT_TRUE(term.wait_for([&] { return at(column, row).bg == (bg ^ 7); }))
-            << "pointer at " << column << "," << row << ": background " << bg << ", now " << at(column, row).bg << "\n"
-            << screen_text();
-    }
-    // The driver counts presses and releases apart, so a press and a release read in
-    // the same pass come out in either order: a button is released only once it
-    // shows pushed in, which leaves a blank of the shadow's colours (black on
-    // under, the colour beneath the button) where its top left corner was.
-    void click_button(int column, int row, int corner_column, int corner_row, int under)
-    {
-        press(column, row);
-        ASSERT_TRUE(term.wait_for([&] { return at(corner_column, corner_row) == shown{" ", 0, under}; }))
-            << "pushed in at " << corner_column << "," << corner_row << "\n"
-            << screen_text();
-        release(column, row);
-    }
     // A field acts on the release alone, so press and release may come together.
     void click(int column, int row)
     {
@@ -143,8 +62,6 @@ protected:
     void hello() { click_button(21, 7, 13, 6, 1); }
     bool message_box_shown() { return row_text(9).find(" Message ") != std::string::npos; }
 
-    pty_terminal term{25, 80};
-    std::pair<int, int> pointer{0, 0};  // where the last report put it
     screen home;  // the first screen, the pointer resting in the window
 };
 

@@ -5,6 +5,7 @@
 // Columns and rows count from 1 here, as in the program and in the mouse reports.
 // Colours are VGA indexes: in true colour the terminal gets the exact palette.
 #include "support/pcx_reader.h"
+#include "support/screen_driver.h"
 #include "support/vga_cells.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -79,12 +80,6 @@ constexpr int list_column = 22, list_row = 11;
 // Where the pointer waits between actions: free in the window, clear of every dialog.
 constexpr int rest_column = 70, rest_row = 3;
 
-struct run {
-    int column, row;
-    std::string text;
-    int fg, bg;
-};
-
 // Two halves of pure colours, so the picture's placement and colours show.
 bytes halves()
 {
@@ -102,7 +97,7 @@ std::string find_pillow()
 }
 
 // The helpers are public for the tables of cases, which drive the program through them.
-class ZorrawmTerminal : public ::testing::Test {
+class ZorrawmTerminal : public ::testing::Test, public in_temp_dir, public screen_driver {
 public:
     // The program starts in the test's fresh directory, which temp_dir made current.
     void start(const testing_support::environment &extra = {})
@@ -117,47 +112,6 @@ public:
         point(rest_column, rest_row);
     }
 
-    shown at(int column, int row) const
-    {
-        return shown_at(term, column, row);
-    }
-    screen grab() const
-    {
-        screen s;
-        for (int row = 1; row <= 25; ++row)
-            for (int column = 1; column <= 80; ++column)
-                s.push_back(at(column, row));
-        return s;
-    }
-    std::string row_text(int row) const { return term.row_text(row - 1); }
-    std::string text_at(int column, int row, int width) const
-    {
-        std::string text;
-        for (int c = column; c < column + width; ++c)
-            text += at(c, row).glyph;
-        return text.substr(0, text.find_last_not_of(' ') + 1);
-    }
-
-    void expect_runs(const std::vector<run> &runs)
-    {
-        auto mismatches = [&] {
-            std::string out;
-            for (const run &r : runs) {
-                int column = r.column;
-                for (const std::string &g : glyphs(r.text)) {
-                    shown got = at(column, r.row), want{g, r.fg, r.bg};
-                    if (got != want)
-                        out += "  (" + std::to_string(column) + "," + std::to_string(r.row) + ") want " +
-                               describe(want) + ", got " + describe(got) + "\n";
-                    ++column;
-                }
-            }
-            return out;
-        };
-        term.wait_for([&] { return mismatches().empty(); });
-        std::string found = mismatches();
-        EXPECT_TRUE(found.empty()) << found << term.screen_text();
-    }
     // The main window whole, showing these names, the pointer at rest.
     void expect_window(const std::string &current, const std::string &pcx, const char *what)
     {
@@ -179,37 +133,6 @@ public:
                                                                    << term.screen_text();
     }
 
-    void mouse(int code, int column, int row, char end)
-    {
-        term.send("\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + end);
-        pointer = {column, row};
-    }
-    void press(int column, int row) { mouse(0, column, row, 'M'); }
-    void release(int column, int row) { mouse(0, column, row, 'm'); }
-    // Moves the pointer and waits until it shows there, which tells that the
-    // program has read everything sent before.
-    void point(int column, int row)
-    {
-        if (pointer == std::pair{column, row})
-            return;
-        int bg = at(column, row).bg;
-        mouse(35, column, row, 'M');
-        ASSERT_TRUE(term.wait_for([&] { return at(column, row).bg == (bg ^ 7); }))
-            << "pointer at " << column << "," << row << "\n"
-            << term.screen_text();
-    }
-    // The driver counts presses and releases apart, so a press and a release read
-    // in the same pass come out in either order: a button is released only once
-    // it shows pushed in, a blank of its shadow's colours (black on under) where
-    // its top left corner was.
-    void click_button(int column, int row, int corner_column, int corner_row, int under)
-    {
-        press(column, row);
-        ASSERT_TRUE(term.wait_for([&] { return at(corner_column, corner_row) == shown{" ", 0, under}; }))
-            << "pushed in at " << corner_column << "," << corner_row << "\n"
-            << term.screen_text();
-        release(column, row);
-    }
     void click_main(const button_place &b)
     {
         click_button(b.caption_column + 1, button_top + 1, b.left, button_top, 1);
@@ -308,10 +231,6 @@ public:
         ASSERT_EQ(decoded.status, 0) << pcx;
         EXPECT_TRUE(bytes(decoded.out.begin(), decoded.out.end()) == want) << "Pillow: " << pcx;
     }
-
-    temp_dir dir;
-    pty_terminal term{25, 80};
-    std::pair<int, int> pointer{0, 0};
 };
 
 void make_samples(const fs::path &where, int count)

@@ -37,6 +37,12 @@ private:
     std::filesystem::path old_;
 };
 
+// As a base class ahead of the one holding a terminal, so that the program is
+// gone before its directory is.
+struct in_temp_dir {
+    temp_dir dir;
+};
+
 inline std::vector<unsigned char> read_bytes(const std::filesystem::path &path)
 {
     std::ifstream in(path, std::ios::binary);
