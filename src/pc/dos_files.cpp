@@ -54,6 +54,9 @@ bool exists(const std::string &path)
 // case, else the entry that has it as its alias.
 bool find_entry(const std::string &dir, std::string_view name, std::string &found)
 {
+    // A name given as it was listed (a DOS name in other letters) means the listed file.
+    if (is_dos_name(name) && other_holder_of(dir.empty() ? "." : dir, name, found))
+        return true;
     std::string exact = join(dir, name);
     if (exists(exact)) {
         found = std::string(name);

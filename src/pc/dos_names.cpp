@@ -274,4 +274,22 @@ bool host_name_of(const std::string &dir, std::string_view dos_name, std::string
     return false;
 }
 
+bool other_holder_of(const std::string &dir, std::string_view dos_name, std::string &host_name)
+{
+    host_dir_id id;
+    if (!host_dir_of(dir, id))
+        return false;
+    auto known = table().find({id.device, id.inode, id.born});
+    if (known == table().end())
+        return false;
+    auto holder = known->second.host_by_dos.find(capitals(dos_name));
+    if (holder == known->second.host_by_dos.end() || holder->second == dos_name)
+        return false;
+    struct stat st;
+    if (::lstat(join(dir, holder->second).c_str(), &st) != 0)
+        return false;
+    host_name = holder->second;
+    return true;
+}
+
 }  // namespace pc

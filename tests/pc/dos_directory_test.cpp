@@ -168,6 +168,11 @@ TEST_F(DosDirectory, OfTwoSpellingsTheFirstInByteOrderKeepsTheName)
         std::string host;
         EXPECT_TRUE(pc::dos_host_path(("F" + std::to_string(10 + i) + "~1.RAW").c_str(), false, host));
         EXPECT_EQ(host, "f" + std::to_string(10 + i) + ".raw");
+        // A listed name given back in small letters, as the file dialog shows it, is
+        // the listed file, though another file has that spelling.
+        std::string listed = "f" + std::to_string(10 + i) + ".raw";
+        EXPECT_TRUE(pc::dos_host_path(listed.c_str(), false, host));
+        EXPECT_EQ(host, "F" + std::to_string(10 + i) + ".RAW") << listed;
     }
 }
 
