@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -74,10 +75,14 @@ void FILEDIAG_TYPE::find_files(const char *pattern)
         files.push_back(std::move(name));
     }
     std::sort(files.begin(), files.end());
+    // A list counts its entries in 16 bits: room is kept for the parent entry.
+    constexpr int room = INT16_MAX - 2;
     for (const std::string &name : files)
-        file_list->add_tail(name.c_str());
+        if (file_list->items.count() < room)
+            file_list->add_tail(name.c_str());
     for (int done = pc::findfirst("*.*", &found, pc::FA_DIREC); !done; done = pc::findnext(&found)) {
-        if (found.ff_attrib != pc::FA_DIREC || !std::strcmp(found.ff_name, ".") || !std::strcmp(found.ff_name, ".."))
+        if (found.ff_attrib != pc::FA_DIREC || !std::strcmp(found.ff_name, ".") || !std::strcmp(found.ff_name, "..") ||
+            file_list->items.count() >= room)
             continue;
         std::string entry = std::string("\\") + found.ff_name;
         for (char &c : entry)
@@ -182,7 +187,13 @@ int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int a
                 pc::setdisk(std::toupper(static_cast<unsigned char>(drive[0])) - 'A');
             list_again(blank(text) ? "*.*" : text);
         } else if (chosen && (std::strchr(text, '?') || std::strchr(text, '*'))) {
-            list_again(text);
+            // A pattern with a directory lists it there, and that is where a name is chosen.
+            std::string typed = text;
+            size_t cut = typed.find_last_of("\\/");
+            if (cut == std::string::npos)
+                list_again(text);
+            else if (pc::chdir(typed.substr(0, cut == 0 ? 1 : cut).c_str()) == 0)
+                list_again(typed.substr(cut + 1).c_str());
             name_field->draw();
         } else if (chosen && text[0] == '\\') {
             if (pc::chdir(text + 1) == 0)

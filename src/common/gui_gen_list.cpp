@@ -4,6 +4,7 @@
 #include "common/mouse.h"
 #include "pc/rtl_clock.h"
 
+#include <cstdint>
 #include <cstring>
 
 LIST_TYPE::LIST_TYPE()
@@ -33,6 +34,9 @@ void LIST_TYPE::destroy()
 }
 
 namespace {
+// The entries are counted in 16 bits: a directory of more is shown in part.
+bool full(const DBLLIST &items) { return items.num_entries >= INT16_MAX - 1; }
+
 // The list's own copy of a string: its length and the terminator, within one block.
 uint16_t copy_size(const char *text)
 {
@@ -54,7 +58,7 @@ void LIST_TYPE::added()
 
 void LIST_TYPE::add_tail(const char *text)
 {
-    if (!text)
+    if (!text || full(items))
         return;
     static_cast<char *>(items.add_tail(text, copy_size(text)))[copy_size(text) - 1] = 0;
     added();
@@ -62,7 +66,7 @@ void LIST_TYPE::add_tail(const char *text)
 
 void LIST_TYPE::add_head(const char *text)
 {
-    if (!text)
+    if (!text || full(items))
         return;
     static_cast<char *>(items.add_head(text, copy_size(text)))[copy_size(text) - 1] = 0;
     added();
@@ -70,7 +74,7 @@ void LIST_TYPE::add_head(const char *text)
 
 void LIST_TYPE::add_sort(const char *text)
 {
-    if (!text)
+    if (!text || full(items))
         return;
     items.goto_head();
     for (const char *s; (s = static_cast<const char *>(items.get_current())) && std::strcmp(s, text) < 0;)

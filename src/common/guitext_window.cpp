@@ -29,6 +29,9 @@ void WINDOW_TEXT::init(const int new_x, const int new_y, const int new_width, co
                        const int new_back_color, const int new_text_color, const int new_frame_color,
                        const int new_title_color)
 {
+    // Cells saved for another size would be put back wrongly, or read past their block.
+    if (new_width != width || new_height != height)
+        release_back();
     x = static_cast<int16_t>(new_x);
     y = static_cast<int16_t>(new_y);
     width = static_cast<int16_t>(new_width);

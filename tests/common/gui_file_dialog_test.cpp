@@ -161,6 +161,17 @@ TEST_F(FileDialog, APatternInTheNameField)
     EXPECT_EQ(kept, "*.txt");
 }
 
+TEST_F(FileDialog, APatternWithADirectoryListsAndChoosesThere)
+{
+    // The list in ALPHA: \.., \INNER, x.raw; Enter took the focus away, four Tabs reach the list.
+    int result = run({"\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7f", "alpha\\*.raw", "\r", "\t\t\t\t", "\x1b[B", "\x1b[B",
+                      "\x1b[B", "\r"});
+    EXPECT_EQ(result, 1);
+    EXPECT_STREQ(name, "x.raw");
+    EXPECT_EQ(std::string(path), start + (start.size() > 3 ? "\\" : "") + "ALPHA");
+    EXPECT_EQ(cwd(), start);
+}
+
 TEST_F(FileDialog, MouseOnly)
 {
     // A click on \BETA (row 12) selects it; a second click there within the double-click

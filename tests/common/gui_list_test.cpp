@@ -122,6 +122,18 @@ TEST_F(List, MovesAndSortedAdditions)
     EXPECT_EQ(sorted.select, 0);
 }
 
+TEST_F(List, AListKeepsWithinWhatItCounts)
+{
+    LIST_TEXT huge(1, 1, 12, 10, 10);
+    for (int i = 0; i < 33000; ++i)
+        huge.add_tail("x");
+    EXPECT_EQ(huge.items.count(), 32766);  // no wrap of its 16-bit count
+    EXPECT_EQ(huge.bar->max_value, 32765);
+    EXPECT_EQ(huge.move_abs(40000), 1);
+    EXPECT_EQ(huge.select, 32765);
+    EXPECT_STREQ(huge.get_name(), "x");
+}
+
 TEST_F(List, ClicksSelectAndDoubleClicksChoose)
 {
     window.change_focus(list.index);

@@ -237,6 +237,20 @@ TEST_F(Window, MovesAreClampedToTheScreen)
     }
 }
 
+TEST_F(Window, ANewSizeForgetsTheCellsSavedForTheOldOne)
+{
+    std::vector<uint8_t> before = screen();
+    WINDOW_TEXT window(5, 5, 20, 5, nullptr, 1, 1, 1, 14, 15, 14);
+    window.draw();
+    window.init(5, 5, 40, 10, nullptr, 1, 1, 1, 14, 15, 14);
+    EXPECT_EQ(window.back, nullptr);
+    window.put_back();  // nothing to put back: no read past the old block
+    window.draw();      // saves what is there now, the old window included
+    window.put_back();
+    EXPECT_EQ(rows(5, 5, 1, 1), Strings{"╔"});
+    EXPECT_EQ(rows(30, 12, 1, 1)[0], std::string(1, static_cast<char>(before[(11 * 80 + 29) * 2])));
+}
+
 TEST_F(Window, AWindowPastTheScreenSavesAndRestoresOnlyWhatIsOnIt)
 {
     std::vector<uint8_t> before = screen();

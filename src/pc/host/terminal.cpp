@@ -240,10 +240,12 @@ void defer_termination()
 
 int termination_requested()
 {
-    if (!requested)
+    int signal_number = requested;
+    if (!signal_number)
         return 0;
     deferring = 0;  // while the program ends, another signal ends it at once
-    return requested;
+    requested = 0;  // and an exit handler that polls does not end it twice
+    return signal_number;
 }
 
 void suspend() { ::raise(SIGTSTP); }
