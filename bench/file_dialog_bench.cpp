@@ -7,6 +7,7 @@
 //   build/release/bench/file_dialog_bench
 //
 // Targets: opening under 150 ms; a Page Down in the list under 1 ms and 4 KB.
+#include "widget_screen.h"
 #include "common/guitext.h"
 #include "common/keyboard.h"
 #include "common/mouseasm.h"
@@ -57,26 +58,6 @@ fs::path new_directory()
     fs::path dir = pattern;
     make_files(dir);
     return dir;
-}
-
-// Headless and without a mouse, so that nothing reaches the terminal and no
-// pointer lands in a frame, however the benchmark is started.
-void headless_screen()
-{
-    pc::test::force_headless_host();
-    pc::test::set_mouse_present(false);
-    MouseInstalled = 0;  // the mouse object may have found one before main
-}
-
-// Every cell its own character and colour, as the toolkit demo paints it.
-void patterned_background()
-{
-    for (int row = 0; row < 25; ++row)
-        for (int column = 0; column < 80; ++column) {
-            uint8_t *cell = textvga_ptr + (row * 80 + column) * 2;
-            cell[0] = static_cast<uint8_t>('a' + (column + row) % 26);
-            cell[1] = static_cast<uint8_t>(0x30 | (column % 7 + 1 == 3 ? 8 : column % 7 + 1));
-        }
 }
 
 // What FILEDIAG_TYPE::open does before its loop shows the first frame, as

@@ -5,6 +5,7 @@
 //   build/release/bench/text_frame_bench
 //
 // Targets: a one-cell drag step under 6 KB and 1 ms, opening a message box under 4 KB.
+#include "widget_screen.h"
 #include "common/guitext.h"
 #include "common/mouseasm.h"
 #include "common/screen.h"
@@ -149,26 +150,6 @@ void BM_OneCellChangeNewColours(benchmark::State &state)
 }
 
 // ---------------------------------------------------------------- the widgets
-
-// Headless and without a mouse, so that nothing reaches the terminal and no
-// pointer lands in a frame, however the benchmark is started.
-void headless_screen()
-{
-    pc::test::force_headless_host();
-    pc::test::set_mouse_present(false);
-    MouseInstalled = 0;  // the mouse object may have found one before main
-}
-
-// Every cell its own character and colour, as the toolkit demo paints it.
-void patterned_background()
-{
-    for (int row = 0; row < 25; ++row)
-        for (int column = 0; column < 80; ++column) {
-            uint8_t *cell = textvga_ptr + (row * 80 + column) * 2;
-            cell[0] = static_cast<uint8_t>('a' + (column + row) % 26);
-            cell[1] = static_cast<uint8_t>(0x30 | (column % 7 + 1 == 3 ? 8 : column % 7 + 1));
-        }
-}
 
 // A window filling the screen with four bordered buttons, two text fields and a
 // label, drawn. The parts come first, so they outlive the window that unlinks them.
