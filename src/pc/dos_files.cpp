@@ -186,6 +186,12 @@ FILE *dos_fopen(const char *name, const char *mode)
     std::string path;
     if (!dos_host_path(name, (m.flags & O_CREAT) != 0, path))
         return nullptr;
+    // DOS opens no directory as a file, in any mode: access denied.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+        errno = EACCES;
+        return nullptr;
+    }
     int handle = ::open(path.c_str(), m.flags | O_CLOEXEC, 0666);
     if (handle < 0)
         return nullptr;

@@ -132,7 +132,7 @@ TEST_F(Display, FailuresGiveTheirCodes)
 
     fs::create_directory("FOLDER.RAW");
     EXPECT_EQ(image.display("folder.raw"), 0);
-    EXPECT_EQ(zorpic_err_code, ZORPIC_ERR_READ);
+    EXPECT_EQ(zorpic_err_code, ZORPIC_ERR_OPEN);  // DOS opens no directory as a file
 
     set_text_mode();
     EXPECT_EQ(image.display("other.raw"), 0);

@@ -174,7 +174,8 @@ TEST_F(WritePcx, FailuresLeaveAnEarlierPcxUntouched)
          "Error: Failed to open PCX file 'nodir\\old.pcx' for writing"},
         {"PCX is a directory", "pic.raw", "folder.raw", ZORPIC_ERR_OPEN,
          "Error: Failed to open PCX file 'folder.raw' for writing"},
-        {"directory as RAW", "folder.raw", "old.pcx", ZORPIC_ERR_READ, "Error: Failed to read RAW file 'folder.raw'"},
+        {"directory as RAW", "folder.raw", "old.pcx", ZORPIC_ERR_OPEN,
+         "Error: Failed to open RAW file 'folder.raw' for reading"},
         {"PCX is the RAW", "pic.raw", "PIC.raw", ZORPIC_ERR_OPEN, "Error: PCX file 'PIC.raw' is the RAW file 'pic.raw' itself"},
     };
     for (const auto &c : cases) {

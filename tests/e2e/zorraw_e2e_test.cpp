@@ -134,7 +134,7 @@ TEST_F(Zorraw, ArgumentsDecideWhatIsDone)
         {{"missing", "/c"}, 0, converting("missing.raw", "missing.pcx", failure("Could not open file")), "", ""},
         {{"a.", "/c"}, 0, converting("a.", "", failure("No file specified")), "", ""},
         {{"a.", "/p:b", "/c"}, 1, converting("a.", "b.pcx", success), "b.pcx", "A."},
-        {{"folder", "/c"}, 0, converting("folder.raw", "folder.pcx", failure("Error reading from file")), "", ""},
+        {{"folder", "/c"}, 0, converting("folder.raw", "folder.pcx", failure("Could not open file")), "", ""},
         {{"shot.pcx", "/c"}, 0, converting("shot.pcx", "shot.pcx", failure("Could not open file")), "", ""},
     };
     write_bytes("A.", small_raw('.'));

@@ -125,9 +125,25 @@ TEST_F(DosFiles, OpenFailuresReportErrno)
     EXPECT_EQ(pc::dos_fopen("missing.raw", "rb"), nullptr);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(pc::dos_fopen("shots", "wb"), nullptr);
-    EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(errno, EACCES);
     EXPECT_EQ(pc::dos_fopen("mixed.txt", "q"), nullptr);
     EXPECT_EQ(errno, EINVAL);
+}
+
+TEST_F(DosFiles, DirectoryOpensAsAFileInNoMode)
+{
+    fs::create_directory_symlink("SHOTS", "linked");
+    for (const char *name : {"shots", "SHOTS\\", "linked", ".", "c:\\"}) {
+        for (const char *mode : {"r", "rb", "rt", "r+b", "w", "wb", "w+", "a", "ab"}) {
+            errno = 0;
+            FILE *f = pc::dos_fopen(name, mode);
+            EXPECT_EQ(f, nullptr) << name << " " << mode;
+            EXPECT_EQ(errno, EACCES) << name << " " << mode;
+            if (f)
+                std::fclose(f);
+        }
+    }
+    EXPECT_EQ(read_text("SHOTS/PIC001.RAW"), "SHOTS/PIC001.RAW");
 }
 
 TEST_F(DosFiles, SameFileSeesThroughSpellingAndLinks)
