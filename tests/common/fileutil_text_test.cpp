@@ -5,7 +5,6 @@
 #include "support/temp_dir.h"
 
 #include <cstdio>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -135,7 +134,7 @@ TEST_F(ReadFile, WholeFileFollowedByZerosInABlockThatFrees)
     for (const auto &c : cases) {
         char *block = read_file(c.name);
         ASSERT_NE(block, nullptr) << c.name;
-        EXPECT_EQ(std::memcmp(block, c.bytes.data(), c.bytes.size()), 0) << c.name;
+        EXPECT_EQ(std::vector<unsigned char>(block, block + c.bytes.size()), c.bytes) << c.name;
         for (size_t i = 0; i < 16; ++i)
             EXPECT_EQ(block[c.bytes.size() + i], 0) << c.name << " " << i;
         pc::farfree(block);
