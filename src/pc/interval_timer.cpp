@@ -27,8 +27,9 @@ struct channel {
 };
 channel ch;
 
-// The schedule: the next tick in input clocks since the epoch, and the same
-// moment in host nanoseconds, which is all an entry point with no tick due looks at.
+// The schedule: the next tick in input clocks since the count was loaded (the
+// epoch), and the same moment in host nanoseconds, which is all an entry point
+// with no tick due looks at.
 bool started = false;
 int64_t epoch = 0;
 uint64_t due_clock = 0;
@@ -62,23 +63,21 @@ int64_t ns_for(uint64_t clocks)  // rounded up: the tick is never early
     return static_cast<int64_t>(clocks / input_hz * ns_per_second + (part + input_hz - 1) / input_hz);
 }
 
-void start_at(int64_t t)
+// A freshly loaded count: the next tick one whole period from t, which the
+// schedule counts from.
+void restart(int64_t t)
 {
-    if (started)
-        return;
     started = true;
+    ch.counting = true;
     epoch = t;
     due_clock = ch.divisor;
     due_ns = epoch + ns_for(due_clock);
 }
 
-// A freshly loaded count: the next tick one whole period from t.
-void restart(int64_t t)
+void start_at(int64_t t)
 {
-    start_at(t);
-    ch.counting = true;
-    due_clock = clocks_after(t - epoch) + ch.divisor;
-    due_ns = epoch + ns_for(due_clock);
+    if (!started)
+        restart(t);
 }
 
 uint16_t current_count()
@@ -113,11 +112,11 @@ void deliver_due()
         uint64_t second = (input_hz + ch.divisor - 1) / ch.divisor;
         if (late > second) {
             late = second;
-            due_clock = at + ch.divisor;
+            restart(t);
         } else {
             due_clock += late * ch.divisor;
+            due_ns = epoch + ns_for(due_clock);
         }
-        due_ns = epoch + ns_for(due_clock);
         ticks += late;
     }
     run_int8(ticks);
@@ -203,10 +202,9 @@ uint8_t timer_mode() { return ch.mode; }
 void hold_timer_clock()
 {
     int64_t t = host_now();
-    start_at(t);
     held = true;
     held_at = t;
-    if (ch.counting)
+    if (ch.counting || !started)
         restart(t);
 }
 
