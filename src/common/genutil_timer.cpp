@@ -4,6 +4,7 @@
 #include "common/genutil.h"
 
 #include "common/fileutil.h"
+#include "pc/interrupts.h"
 #include "pc/ports.h"
 
 #include <cstdlib>
@@ -29,7 +30,7 @@ void restore_timer_rate()
 TASK_TYPE task_list[task_limit];
 uint16_t num_tasks = 0;
 int16_t do_tasks = 0;
-pc::interrupt_routine Old_Time_Isr = nullptr;
+void (*Old_Time_Isr)() = nullptr;
 int16_t Old_Timer_Saved = 0;
 
 int add_task(void (*proc)(), uint16_t max_counter)
@@ -68,7 +69,7 @@ void delete_task(uint16_t index)
     do_tasks = dispatching;
 }
 
-void set_timer_int(pc::interrupt_routine routine)
+void set_timer_int(void (*routine)())
 {
     if (!Old_Timer_Saved) {
         write_log_entry("Replacing the Interrupt Timer");
