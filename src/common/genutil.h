@@ -65,3 +65,29 @@ int16_t get_screenwidth();
 int16_t get_screenheight();
 int16_t w_strlen(const char *str);             // the longest line of a block
 int16_t w_strhgt(const char *str);             // the number of lines of a block
+
+// The timer task list: up to 20 procedures run from the user timer tick (INT 1Ch)
+// by Timer, each every max_counter ticks (0: every tick) while do_tasks is nonzero.
+// Interrupt routines are pc::interrupt_routine, void (*)().
+struct TASK_TYPE {
+    TASK_TYPE() = default;
+    int16_t active = 0;
+    uint16_t max_counter = 0;
+    uint16_t counter = 0;
+    void (*proc)() = nullptr;
+};
+
+extern TASK_TYPE task_list[20];
+extern uint16_t num_tasks;
+extern int16_t do_tasks;        // Timer runs tasks only while nonzero
+extern void (*Old_Time_Isr)();  // INT 1Ch as the first set_timer_int found it
+extern int16_t Old_Timer_Saved;
+
+int add_task(void (*proc)(), uint16_t max_counter);  // its index, or -1
+void delete_task(uint16_t index);                    // later tasks move down one place
+// Hooks routine (Timer) on INT 1Ch with do_tasks off; exit puts the old one back.
+void set_timer_int(void (*routine)());
+void remove_timer_int();
+// Reprograms the tick rate to 1193180 / divisor Hz; exit puts the BIOS's 18.2 Hz back.
+void change_timer(uint16_t divisor);
+void Timer();  // the INT 1Ch routine

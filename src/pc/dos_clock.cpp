@@ -1,5 +1,7 @@
 #include "pc/dos_clock.h"
 
+#include "pc/interval_timer.h"
+
 #include <ctime>
 
 namespace pc {
@@ -40,6 +42,7 @@ void getdate(dos_date &date)
 
 void gettime(dos_time &time)
 {
+    interval_timer::deliver();  // a clock read is a moment the PC takes interrupts
     if (fixed) {
         time = fixed_time;
         return;

@@ -1,7 +1,9 @@
 #include "pc/interrupts.h"
 
 #include "pc/bios_keyboard.h"
+#include "pc/bios_timer.h"
 #include "pc/host/host.h"
+#include "pc/interval_timer.h"
 #include "pc/keyboard_controller.h"
 #include "pc/mouse_driver.h"
 #include "pc/video_bios.h"
@@ -26,7 +28,10 @@ void power_on()
     if (done)
         return;
     done = true;
+    vectors[8] = bios_timer::int8;
     vectors[9] = bios_keyboard::int9;
+    vectors[0x1C] = bios_timer::int1c;
+    bios_timer::power_on();
     load_mouse_driver(host::has_mouse());
 }
 
@@ -71,6 +76,7 @@ void service_interrupts()
 {
     power_on();
     host::poll_input();
+    interval_timer::deliver();
     keyboard_controller::deliver();
     mouse_driver::deliver_events();
 }

@@ -19,8 +19,9 @@ void int86(int number, regs &r);
 interrupt_routine getvect(int number);
 void setvect(int number, interrupt_routine routine);
 
-// Runs what is due: input from the host, then each waiting keyboard byte through
-// INT 9, then the mouse driver's user routine for each mouse event.
+// Runs what is due: input from the host, then each timer tick due through INT 8,
+// then each waiting keyboard byte through INT 9, then the mouse driver's user
+// routine for each mouse event.
 void service_interrupts();
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include "pc/ports.h"
 
+#include "pc/interval_timer.h"
 #include "pc/keyboard_controller.h"
 
 namespace pc {
@@ -10,6 +11,7 @@ unsigned eoi_count = 0;
 uint8_t inportb(uint16_t port)
 {
     switch (port) {
+    case 0x40: return interval_timer::read_data();
     case 0x60: return keyboard_controller::data_port();
     default: return 0xFF;  // nothing answers
     }
@@ -19,6 +21,10 @@ void outportb(uint16_t port, uint8_t value)
 {
     if (port == 0x20 && value == 0x20)
         ++eoi_count;
+    else if (port == 0x40)
+        interval_timer::write_data(value);
+    else if (port == 0x43)
+        interval_timer::write_command(value);
 }
 
 namespace test {

@@ -1,5 +1,6 @@
 // I/O ports of the PC that the system reads and writes: the keyboard
-// controller's data port 60h and the interrupt controller's command port 20h.
+// controller's data port 60h, the interrupt controller's command port 20h, and
+// the interval timer's channel 0 at 40h with its mode port 43h.
 #pragma once
 #include <cstdint>
 

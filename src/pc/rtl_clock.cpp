@@ -1,5 +1,7 @@
 #include "pc/rtl_clock.h"
 
+#include "pc/interval_timer.h"
+
 #include <chrono>
 #include <optional>
 
@@ -25,6 +27,7 @@ std::chrono::steady_clock::time_point start()
 
 int32_t clock()
 {
+    interval_timer::deliver();  // a clock read is a moment the PC takes interrupts
     if (held())
         return *held();
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start();

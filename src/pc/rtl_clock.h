@@ -1,5 +1,6 @@
 // The run-time library's clock: ticks since the program started, 18.2 a second
-// as the PC's timer counted them, from the host's monotonic clock.
+// as the PC's timer counted them, from the host's monotonic clock. It keeps that
+// rate whatever the interval timer is set to, so timing in the toolkit holds.
 #pragma once
 #include <cstdint>
 
