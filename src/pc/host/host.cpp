@@ -31,8 +31,13 @@ constexpr int key_wait_ms = 10;  // a polling loop should not spin the host's CP
 constexpr keyboard_controller::key end_of_input{0x1A, 0x2C, 0, false, false};
 // Set once that Ctrl-Z has been given, so that it can be told from a typed one.
 bool end_of_input_given = false;
+// The Ctrl-Z has no scan code and would go into the BIOS buffer at once, ahead
+// of the keys read with the end: it comes at a later wait, when they are read.
 void give_end_of_input()
 {
+    keyboard_controller::deliver();
+    if (bios_keyboard::available())
+        return;
     end_of_input_given = true;
     keyboard_controller::press(end_of_input);
 }
