@@ -1,10 +1,13 @@
-// The console input of a built program, with standard input from a pipe or
-// /dev/null: the end of the input ends a line and answers a question as Escape.
+// The console input of a built program: in a terminal, where what it prints
+// lands on the text screen; with standard input from a pipe or /dev/null, where
+// the end of the input ends a line and answers a question as Escape.
+#include "support/pty_terminal.h"
 #include "support/run_process.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
+using testing_support::pty_terminal;
 using testing_support::run_process;
 
 namespace {
@@ -36,6 +39,28 @@ TEST(ConsoleInput, TheEndOfStandardInputEndsTheLineAndAnswersAsEscape)
     auto result = run_process(CONSOLE_INPUT_EXE, {});
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, " \nline 0 ''\nanswer 2\n");
+}
+
+TEST(ConsoleInput, TheLineIsEchoedAndTheAnswersCentredOnTheTextScreen)
+{
+    pty_terminal term{25, 80};
+    term.start(CONSOLE_INPUT_EXE, {}, {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}});
+    // Typed only once the program has the terminal, or the terminal would echo them itself.
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(0) == std::string(33, ' ') + "console input"; }))
+        << term.screen_text();
+    term.send("abc");
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "abc"; })) << term.screen_text();
+    term.send("\x7f");
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "ab"; })) << term.screen_text();
+    EXPECT_EQ(term.cursor(), (std::pair{3, 3}));
+    term.send("\x1b[Ad\r");
+    EXPECT_TRUE(term.wait_for([&] { return term.row_text(3) == std::string(34, ' ') + "line 1 'abd'"; }))
+        << term.screen_text();
+    EXPECT_TRUE(term.wait_for([&] { return term.row_text(12) == std::string(35, ' ') + "yes or no?"; }))
+        << term.screen_text();
+    term.send("Y");
+    EXPECT_EQ(term.wait_exit(), 0);
+    EXPECT_NE(term.screen_text().find("\nanswer 0\n"), std::string::npos) << term.screen_text();
 }
 
 }  // namespace
