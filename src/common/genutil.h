@@ -91,3 +91,27 @@ void remove_timer_int();
 // Reprograms the tick rate to 1193180 / divisor Hz; exit puts the BIOS's 18.2 Hz back.
 void change_timer(uint16_t divisor);
 void Timer();  // the INT 1Ch routine
+
+// Console input, centred printing and command dispatch, for programs that talk
+// to the user on the plain console.
+struct COMMAND_TYPE {
+    const char *command;
+    void (*handler)(char *argument);  // null when the line has no argument
+};
+// Calls the handler of the first command that the line begins with, or that is
+// the beginning of the line; 1 when one was called. A table ends at the first
+// entry whose command or handler is null. The line's trailing blanks are cut.
+int16_t parse_command(char *line, const COMMAND_TYPE *table);
+void print_number(uint32_t n);                 // with thousands separators
+// Reads and echoes a line into buf, which holds max_len + 1 bytes: 1 for Enter,
+// 0 for Escape, the end of the input, or the max_len-th character typed.
+int16_t get_line(char *buf, int16_t max_len);
+int16_t get_yesno();                           // 0 yes, 1 no, 2 Escape or the end of the input
+int16_t get_yesnoall();                        // also 3 for all
+// Centred at row screen height / 2 + dy (plus 1 on 25 rows or fewer), at
+// height / 2 + dy, at row y, and at the cursor's row through standard output.
+// The text is cut at 101 characters; one wider than the screen goes at the cursor.
+void cprintf_centxy(int16_t dy, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void cprintf_cent(int16_t dy, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void cprintf_centx(int16_t y, const char *format, ...) __attribute__((format(printf, 2, 3)));
+void printf_centx(const char *format, ...) __attribute__((format(printf, 1, 2)));

@@ -46,5 +46,8 @@ int gettext(int left, int top, int right, int bottom, void *buffer);
 int kbhit();
 // The next key, waiting for one: extended keys come as 0 and then their code.
 int getch();
+// Non-zero once the input has ended (standard input, or a test's script): the
+// Ctrl-Z that getch gives from then on, at every read, is no key typed.
+int input_ended();
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "pc/host/host.h"
 
 #include "pc/bios_keyboard.h"
+#include "pc/conio.h"
 #include "pc/host/input_decoder.h"
 #include "pc/host/picture.h"
 #include "pc/host/terminal.h"
@@ -28,6 +29,18 @@ namespace {
 constexpr int key_wait_ms = 10;  // a polling loop should not spin the host's CPU
 // What a read gets at the end of input, as DOS gave Ctrl-Z for redirected input.
 constexpr keyboard_controller::key end_of_input{0x1A, 0x2C, 0, false, false};
+// Set once that Ctrl-Z has been given, so that it can be told from a typed one.
+bool end_of_input_given = false;
+// The Ctrl-Z has no scan code and would go into the BIOS buffer at once, ahead
+// of the keys read with the end: it comes at a later wait, when they are read.
+void give_end_of_input()
+{
+    keyboard_controller::deliver();
+    if (bios_keyboard::available())
+        return;
+    end_of_input_given = true;
+    keyboard_controller::press(end_of_input);
+}
 
 struct choice {
     bool draw;      // standard output is a terminal we may take over
@@ -270,7 +283,7 @@ void wait_for_keys()
 {
     if (headless_forced) {
         if (queued_input().empty())
-            keyboard_controller::press(end_of_input);  // the script has ended
+            give_end_of_input();  // the script has ended
         take_queued_input();
         keyboard_controller::deliver();
         return;
@@ -278,7 +291,7 @@ void wait_for_keys()
     if (chosen().raw_keys)
         terminal::raw_input(true);
     if (!read_input(key_wait_ms) && !decoder().pending())
-        keyboard_controller::press(end_of_input);
+        give_end_of_input();
     keyboard_controller::deliver();
 }
 
@@ -316,13 +329,19 @@ void queue_action(std::function<void()> action)
 {
     host::queued_input().push_back(std::move(action));
     host::input_was_queued = true;
+    host::end_of_input_given = false;  // the script goes on
 }
 
 void terminal_input(const char *bytes)
 {
+    host::end_of_input_given = false;
     std::vector<host::input_event> events;
     host::decoder().feed(bytes, std::strlen(bytes), events);
     host::decoder().time_out(events);
     host::dispatch(events);
 }
 }  // namespace pc::test
+
+namespace pc {
+int input_ended() { return host::end_of_input_given ? 1 : 0; }
+}
