@@ -23,6 +23,7 @@ void set_mode()
 void BM_ScreenPointByPoint(benchmark::State &state)
 {
     set_mode();
+    const uint32_t before = pc::test::bank_switches();
     int16_t colour = 0;
     for (auto _ : state) {
         for (int16_t y = 0; y < 480; ++y)
@@ -31,7 +32,7 @@ void BM_ScreenPointByPoint(benchmark::State &state)
         ++colour;
         benchmark::DoNotOptimize(pc::card::bank());
     }
-    state.counters["selections"] = benchmark::Counter(static_cast<double>(pc::test::bank_switches()),
+    state.counters["selections"] = benchmark::Counter(static_cast<double>(pc::test::bank_switches() - before),
                                                       benchmark::Counter::kAvgIterations);
 }
 
