@@ -42,9 +42,10 @@ protected:
     {
         points found;
         auto memory = pc::card::memory();
+        const auto w = static_cast<size_t>(width);
         for (size_t p = 0; p < memory.size(); ++p)
             if (memory[p])
-                found.insert({static_cast<int>(p % static_cast<size_t>(width)), static_cast<int>(p / static_cast<size_t>(width))});
+                found.insert({static_cast<int>(p % w), static_cast<int>(p / w)});
         return found;
     }
     static void clear() { ASSERT_EQ(install_vesa(sv_width, sv_height, 8), 1); }
@@ -199,7 +200,12 @@ TEST_F(SvgaDraw, PointsOffTheScreenAreLeftOut)
     }
     // Past the right edge of a row is the next row's start; before the screen,
     // the memory below the window.
-    EXPECT_EQ(selections([] { sv_line(640, 0, 700, 0, 5), sv_line(-100, -1, 100, -1, 5), sv_rect(-50, -50, -1, 500, 5); }), 0u);
+    EXPECT_EQ(selections([] {
+                  sv_line(640, 0, 700, 0, 5);
+                  sv_line(-100, -1, 100, -1, 5);
+                  sv_rect(-50, -50, -1, 500, 5);
+              }),
+              0u);
     sv_rectfill(-10, -10, -1, -1, 5);
     sv_rectfill(640, 0, 700, 479, 5);
     sv_rectfill(0, 480, 639, 600, 5);

@@ -143,8 +143,10 @@ TEST_F(SvgaReport, ModeReport)
         ++lines;
     EXPECT_EQ(lines, 50u);
 
-    for (auto change : {+[](pc::card_config &c) { c.has_vbe = false; }, +[](pc::card_config &c) { c.mode_info_fails = true; }}) {
-        r = run(card_with(change), display_vmodes);
+    using change = void (*)(pc::card_config &);
+    for (change without : {change{[](pc::card_config &c) { c.has_vbe = false; }},
+                           change{[](pc::card_config &c) { c.mode_info_fails = true; }}}) {
+        r = run(card_with(without), display_vmodes);
         EXPECT_EQ(r.console, "\nSupported VESA Video Modes:\n   No Video Mode Information Found!\n");
         EXPECT_EQ(r.log, "Supported VESA Video Modes:\r\n   No Video Mode Information Found!\r\n");
     }

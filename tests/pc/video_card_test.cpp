@@ -108,8 +108,8 @@ TEST_F(VideoCard, ControllerBlockFollowsTheCard)
         ASSERT_EQ(vbe(0x4F00, 0, 0, 0, block), 0x004F);
         EXPECT_EQ(block[10] | block[11] << 8, static_cast<int>(c.capabilities)) << c.memory_kib;
         EXPECT_EQ(block[18] | block[19] << 8, c.pages) << c.memory_kib;
-        auto *list = static_cast<const uint8_t *>(
-            pc::far_value_to_pointer(static_cast<uint32_t>(block[14] | block[15] << 8 | block[16] << 16 | block[17] << 24)));
+        uint32_t list_pointer = block[14] | block[15] << 8 | block[16] << 16 | uint32_t{block[17]} << 24;
+        auto *list = static_cast<const uint8_t *>(pc::far_value_to_pointer(list_pointer));
         size_t listed = 0;
         while ((list[listed * 2] | list[listed * 2 + 1] << 8) != 0xFFFF)
             ++listed;
