@@ -74,3 +74,19 @@ void clear_vmode_info();
 int install_vesa(const int width, const int height, const int bits);
 void set_text_mode();
 void set_vesa_bank(uint16_t bank);
+
+// Drawing in a mode of one byte a pixel (sv_pset_15: two bytes, 1:5:5:5). Points
+// off the mode's screen are left out, so nothing is written past the window; a
+// line drawn partly off screen keeps the pixels it has on screen.
+void sv_pset(const int16_t x, const int16_t y, const int16_t colour);
+void sv_pset_15(const int16_t x, const int16_t y, uint16_t red, uint16_t green, uint16_t blue);
+void sv_line(const int16_t x1, const int16_t y1, const int16_t x2, const int16_t y2, const int16_t colour);
+void sv_rect(const int16_t x1, const int16_t y1, const int16_t x2, const int16_t y2, const int16_t colour);
+void sv_rectfill(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const int16_t colour);
+
+// The VBE report, on the console and in the log.
+void display_vesa_info();
+void display_vmodes();
+
+// 16-bit absolute value; -32768, which has none in 16 bits, gives 32767.
+int16_t abs(int16_t x);

@@ -1,5 +1,7 @@
 #include "pc/memory.h"
 
+#include <sys/mman.h>
+
 #include <cstdlib>
 
 namespace pc {
@@ -8,8 +10,13 @@ namespace {
 
 uint8_t *power_on()
 {
-    // calloc: pages nobody touches cost a converting run nothing.
-    auto *memory = static_cast<uint8_t *>(std::calloc(conventional_size + 16, 1));
+    // Pages nobody touches cost a converting run nothing. A mapping of its own,
+    // so the video card can lay its window over A000:0000.
+    void *block =
+        ::mmap(nullptr, conventional_size + 0x1000, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        std::abort();
+    auto *memory = static_cast<uint8_t *>(block);
     // The BIOS leaves the colour text screen blank, light grey on black.
     for (uint32_t cell = 0xB8000; cell < 0xB8000 + 4000; cell += 2) {
         memory[cell] = ' ';

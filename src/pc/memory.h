@@ -10,6 +10,7 @@ namespace pc {
 
 constexpr uint32_t conventional_size = 0x100000;
 
+// Page-aligned; the video card maps its window over A000:0000 inside it.
 uint8_t *conventional_memory();
 
 inline void *MK_FP(uint16_t segment, uint16_t offset)

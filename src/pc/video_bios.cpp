@@ -14,6 +14,9 @@ namespace {
 constexpr uint16_t rom_segment = 0xC000;  // the video BIOS ROM
 constexpr uint16_t oem_offset = 0x0100;
 constexpr uint16_t mode_list_offset = 0x0200;
+constexpr uint32_t rom_size = 0x8000;
+// The list and its end mark stay inside the ROM.
+constexpr size_t mode_list_room = (rom_size - mode_list_offset) / 2 - 1;
 constexpr uint16_t vbe_ok = 0x004F;
 constexpr uint16_t vbe_failed = 0x014F;
 
@@ -76,10 +79,8 @@ void vbe_controller_info(regs &r)
     std::memset(oem, 0, mode_list_offset - oem_offset);
     std::memcpy(oem, c.oem.data(), std::min<size_t>(c.oem.size(), mode_list_offset - oem_offset - 1));
     auto *list = static_cast<uint8_t *>(MK_FP(rom_segment, mode_list_offset));
-    for (const vbe_mode &m : c.modes) {
-        put_word(list, m.number);
-        list += 2;
-    }
+    for (size_t i = 0; i < c.modes.size() && i < mode_list_room; ++i, list += 2)
+        put_word(list, c.modes[i].number);
     put_word(list, 0xFFFF);
 
     auto *block = static_cast<uint8_t *>(r.es_di);
@@ -87,9 +88,10 @@ void vbe_controller_info(regs &r)
     std::memcpy(block, c.signature.data(), std::min<size_t>(c.signature.size(), 4));
     put_word(block + 4, c.version);
     put_dword(block + 6, far_value(rom_segment, oem_offset));
-    put_dword(block + 10, 0);  // capabilities: a fixed 6-bit DAC
+    put_dword(block + 10, c.capabilities);
     put_dword(block + 14, far_value(rom_segment, mode_list_offset));
-    put_word(block + 18, static_cast<uint16_t>(c.memory_kib / 64));
+    // In 64 KiB units, as the card has it: never less than one.
+    put_word(block + 18, static_cast<uint16_t>(std::min<uint32_t>(std::max<uint32_t>(c.memory_kib, 64) / 64, 0xFFFF)));
     r.ax = vbe_ok;
 }
 

@@ -1,6 +1,11 @@
 #include "pc/video_card.h"
 
 #include "pc/memory.h"
+#include "pc/video_palette.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,7 +58,11 @@ card_config installed_card()
 
 struct card_state {
     card_config config = installed_card();
-    std::vector<uint8_t> memory = std::vector<uint8_t>(config.memory_kib * 1024);
+    // The card's memory lives in a shared-memory file: the card sees all of it
+    // at `memory`, and the window maps the selected bank's pages of it. Made at
+    // the first use, so a run that never draws a picture pays nothing for it.
+    int file = -1;
+    uint8_t *memory = nullptr;
     const vbe_mode *mode = nullptr;
     uint32_t bank = 0;
     uint32_t switches = 0;
@@ -67,16 +76,63 @@ card_state &state()
 
 uint8_t *window() { return static_cast<uint8_t *>(MK_FP(window_segment, 0)); }
 
-void store_window()
+size_t memory_size(const card_config &config) { return size_t{std::max<uint32_t>(config.memory_kib, 64)} * 1024; }
+
+bool map_window(uint32_t bank)
 {
-    card_state &s = state();
-    std::memcpy(s.memory.data() + s.bank * bank_size, window(), bank_size);
+    void *at = ::mmap(window(), bank_size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_FIXED, state().file,
+                      static_cast<off_t>(bank) * bank_size);
+    return at != MAP_FAILED;
 }
 
-void load_window()
+// Before the memory exists the window stands for bank 0: what was written
+// there is carried over.
+bool make_memory()
 {
     card_state &s = state();
-    std::memcpy(window(), s.memory.data() + s.bank * bank_size, bank_size);
+    if (s.memory)
+        return true;
+    const size_t size = memory_size(s.config);
+    s.file = ::memfd_create("video memory", MFD_CLOEXEC);
+    if (s.file < 0)
+        return false;
+    void *memory = MAP_FAILED;
+    if (::ftruncate(s.file, static_cast<off_t>(size)) == 0)
+        memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, s.file, 0);
+    if (memory != MAP_FAILED) {
+        std::memcpy(memory, window(), bank_size);
+        if (map_window(0)) {
+            s.memory = static_cast<uint8_t *>(memory);
+            s.bank = 0;
+            return true;
+        }
+        ::munmap(memory, size);
+    }
+    ::close(s.file);
+    s.file = -1;
+    return false;
+}
+
+void clear_memory()
+{
+    card_state &s = state();
+    const size_t size = memory_size(s.config);
+    // Giving the pages back clears them without touching each one.
+    if (::fallocate(s.file, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0)
+        std::memset(s.memory, 0, size);
+}
+
+// Back to power-on: no memory made yet, and a blank window.
+void drop_memory()
+{
+    card_state &s = state();
+    if (s.memory) {
+        ::munmap(s.memory, memory_size(s.config));
+        ::close(s.file);
+        s.memory = nullptr;
+        s.file = -1;
+    }
+    ::mmap(window(), bank_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
 }
 
 }  // namespace
@@ -100,37 +156,45 @@ bool set_mode(uint16_t number, bool keep_memory)
 {
     card_state &s = state();
     const vbe_mode *mode = find_mode(number);
-    if (!mode || !mode->supported || s.config.set_mode_fails)
+    if (!mode || !mode->supported || s.config.set_mode_fails || !make_memory())
+        return false;
+    if (s.bank != 0 && !map_window(0))
         return false;
     s.mode = mode;
-    if (!keep_memory)
-        std::fill(s.memory.begin(), s.memory.end(), 0);
-    else
-        store_window();
     s.bank = 0;
     s.switches = 0;
-    load_window();
+    if (!keep_memory)
+        clear_memory();
     return true;
 }
 
 bool select_bank(uint32_t bank)
 {
     card_state &s = state();
-    if (static_cast<uint64_t>(bank + 1) * bank_size > s.memory.size())
+    if ((uint64_t{bank} + 1) * bank_size > memory_size(s.config))
         return false;  // past the card's memory: the window stays where it was
-    store_window();
+    if (!make_memory())
+        return false;
+    if (bank != s.bank && !map_window(bank))
+        return false;
     s.bank = bank;
-    load_window();
     ++s.switches;
     return true;
 }
 
 uint32_t bank() { return state().bank; }
 
-const std::vector<uint8_t> &memory()
+std::span<const uint8_t> memory()
 {
-    store_window();
-    return state().memory;
+    if (!make_memory())
+        return {};
+    return {state().memory, memory_size(state().config)};
+}
+
+const std::array<std::array<uint8_t, 3>, 256> &palette()
+{
+    static const std::array<std::array<uint8_t, 3>, 256> colours = vga_palette();
+    return colours;
 }
 
 }  // namespace card
@@ -140,12 +204,11 @@ namespace test {
 void configure_card(const card_config &config)
 {
     card_state &s = state();
+    drop_memory();
     s.config = config;
-    s.memory.assign(std::max<uint32_t>(config.memory_kib, 64) * 1024, 0);
     s.mode = nullptr;
     s.bank = 0;
     s.switches = 0;
-    load_window();
 }
 
 uint32_t bank_switches() { return state().switches; }

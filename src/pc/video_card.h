@@ -1,11 +1,14 @@
 // The emulated video card: its memory, its VBE modes and the 64 KiB window at
 // A000:0000 that shows one bank of that memory at a time.
 //
-// The system writes the window directly, as it wrote the real one; the card
-// carries what the window holds into its own memory whenever another bank is
-// selected or someone looks at the memory.
+// The system writes the window directly, as it wrote the real one. The window
+// is a view of the card's memory, not a copy: the selected bank's pages are
+// mapped there, so selecting a bank costs the same whatever the card's size,
+// and the window and the memory always agree.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@ struct card_config {
     uint16_t version = 0x0102;
     uint32_t memory_kib = 1024;
     std::string oem = "Zorvanis Labs VGA/VBE 1.2";
+    uint32_t capabilities = 0;  // bit 0: the DAC switches to 8 bits
     std::vector<vbe_mode> modes;
     bool mode_info_fails = false;
     bool set_mode_fails = false;
@@ -52,8 +56,10 @@ void set_text_mode();
 bool set_mode(uint16_t number, bool keep_memory);
 bool select_bank(uint32_t bank);
 uint32_t bank();
-// The card's memory, with the window carried into it first.
-const std::vector<uint8_t> &memory();
+// The card's memory; empty if the host could not give it.
+std::span<const uint8_t> memory();
+// The DAC's 256 colours (red, green, blue; 6 bits each) as the BIOS sets them.
+const std::array<std::array<uint8_t, 3>, 256> &palette();
 
 }  // namespace card
 

@@ -14,7 +14,7 @@ using testing_support::write_bytes;
 
 namespace {
 
-uint16_t word_at(const std::vector<uint8_t> &memory, size_t pixel)
+uint16_t word_at(std::span<const uint8_t> memory, size_t pixel)
 {
     return static_cast<uint16_t>(memory[pixel * 2] | memory[pixel * 2 + 1] << 8);
 }

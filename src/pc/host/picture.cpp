@@ -118,7 +118,7 @@ GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPix
 
 }  // namespace
 
-std::vector<uint8_t> decode(const vbe_mode &mode, const std::vector<uint8_t> &memory)
+std::vector<uint8_t> decode(const vbe_mode &mode, std::span<const uint8_t> memory)
 {
     const uint32_t pixel_bytes = (mode.bits_per_pixel + 7u) / 8u;
     const uint32_t line = mode.bytes_per_line();
@@ -139,6 +139,9 @@ std::vector<uint8_t> decode(const vbe_mode &mode, const std::vector<uint8_t> &me
                 out[0] = field(mode.red_size, mode.red_position);
                 out[1] = field(mode.green_size, mode.green_position);
                 out[2] = field(mode.blue_size, mode.blue_position);
+            } else if (mode.bits_per_pixel <= 8) {
+                const auto &dac = card::palette()[value & 0xFF];
+                out[0] = widen(dac[0], 6), out[1] = widen(dac[1], 6), out[2] = widen(dac[2], 6);
             } else {
                 out[0] = out[1] = out[2] = static_cast<uint8_t>(value);
             }
@@ -146,7 +149,7 @@ std::vector<uint8_t> decode(const vbe_mode &mode, const std::vector<uint8_t> &me
     return rgb;
 }
 
-void show(const vbe_mode &mode, const std::vector<uint8_t> &memory, bool force)
+void show(const vbe_mode &mode, std::span<const uint8_t> memory, bool force)
 {
     if (!chafa().loaded) {
         if (last_shown.empty()) {

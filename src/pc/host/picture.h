@@ -4,16 +4,17 @@
 #include "pc/video_card.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace pc::picture {
 
 // The visible part of video memory as 8-bit RGB, decoded through the mode's
-// colour fields (grey levels for modes without them).
-std::vector<uint8_t> decode(const vbe_mode &mode, const std::vector<uint8_t> &memory);
+// colour fields (through the DAC's colours in modes of up to 8 bits a pixel).
+std::vector<uint8_t> decode(const vbe_mode &mode, std::span<const uint8_t> memory);
 
 // Draws the picture if it differs from the one last drawn, or always with force.
-void show(const vbe_mode &mode, const std::vector<uint8_t> &memory, bool force);
+void show(const vbe_mode &mode, std::span<const uint8_t> memory, bool force);
 
 // Forgets the picture last drawn, so the next show() draws.
 void forget();
