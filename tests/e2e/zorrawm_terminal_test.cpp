@@ -478,11 +478,11 @@ bool picture_shown(const pty_terminal &term)
     return true;
 }
 
-// Right of the picture nothing is left of the window it replaced.
+// Beside the picture, centred, nothing is left of the window it replaced.
 bool blank_beside_the_picture(const pty_terminal &term)
 {
     for (int row = 0; row < 25; ++row)
-        for (int column = 68; column < 80; ++column) {
+        for (int column : {0, 1, 2, 3, 4, 5, 74, 75, 76, 77, 78, 79}) {
             testing_support::cell c = term.at(row, column);
             if (!(c.text.empty() || c.text == " ") || !c.default_background)
                 return false;
