@@ -93,7 +93,9 @@ ChafaPixelMode best_pixel_mode()
 struct placement {
     int columns, rows, left, top;
     int cell_width, cell_height;  // pixels
+    ChafaPixelMode pixel_mode;
 };
+placement rendered;  // that of the canvas rendered last
 
 // However large the terminal says it is, the canvas is no larger than the
 // picture can fill: in block symbols a cell a pixel across and two down (the
@@ -102,6 +104,7 @@ placement place(int width, int height, ChafaPixelMode pixel_mode)
 {
     terminal::size term = terminal::window_size();
     placement p{};
+    p.pixel_mode = pixel_mode;
     p.cell_width = std::clamp(term.cell_width > 0 ? term.cell_width : 10, 1, std::max(width, 1));
     p.cell_height = std::clamp(term.cell_height > 0 ? term.cell_height : 20, 1, std::max(height, 1));
     bool symbols = pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS;
@@ -117,9 +120,9 @@ placement place(int width, int height, ChafaPixelMode pixel_mode)
     return p;
 }
 
-GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPixelMode pixel_mode, placement &where)
+GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPixelMode pixel_mode)
 {
-    where = place(width, height, pixel_mode);
+    const placement &where = rendered = place(width, height, pixel_mode);
     ChafaCanvasConfig *config = chafa().chafa_canvas_config_new();
     chafa().chafa_canvas_config_set_geometry(config, where.columns, where.rows);
     chafa().chafa_canvas_config_set_cell_geometry(config, where.cell_width, where.cell_height);
@@ -146,7 +149,7 @@ GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPix
 }
 
 // Block symbols come as lines: each one goes to its own row of the place.
-void put(const GString &text, const placement &where, ChafaPixelMode pixel_mode)
+void put(const GString &text, const placement &where)
 {
     std::string out;
     out.reserve(text.len + static_cast<size_t>(where.rows) * 16);
@@ -154,7 +157,7 @@ void put(const GString &text, const placement &where, ChafaPixelMode pixel_mode)
     auto move = [&] { out += "\x1b[" + std::to_string(row++) + ";" + std::to_string(where.left) + "H"; };
     move();
     for (size_t i = 0; i < text.len; ++i) {
-        if (text.str[i] == '\n' && pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS)
+        if (text.str[i] == '\n' && where.pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS)
             move();
         else
             out += text.str[i];
@@ -209,15 +212,13 @@ void show(const vbe_mode &mode, const std::vector<uint8_t> &memory, bool force)
 
     std::vector<uint8_t> rgb = decode(mode, memory);
     ChafaPixelMode pixel_mode = best_pixel_mode();
-    placement where;
-    GString *text = render(rgb, mode.width, mode.height, pixel_mode, where);
+    GString *text = render(rgb, mode.width, mode.height, pixel_mode);
     if (text->len == 0 && pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS) {
         // The terminal lacks what that mode needs: chafa printed nothing.
         chafa().g_string_free(text, TRUE);
-        pixel_mode = CHAFA_PIXEL_MODE_SYMBOLS;
-        text = render(rgb, mode.width, mode.height, pixel_mode, where);
+        text = render(rgb, mode.width, mode.height, CHAFA_PIXEL_MODE_SYMBOLS);
     }
-    put(*text, where, pixel_mode);
+    put(*text, rendered);
     chafa().g_string_free(text, TRUE);
 }
 
