@@ -128,12 +128,12 @@ void install(int signal_number, void (*handler)(int), int flags)
 }
 
 // Takes the signal, unless it was ignored when the program started (nohup, a
-// job started in the background): that one stays ignored.
-void take(int signal_number, void (*handler)(int), int flags)
+// job started in the background): that one stays ignored, but for a crash.
+void take(int signal_number, void (*handler)(int), int flags, bool crash = false)
 {
     struct sigaction &before = found_actions[signal_number];
     ::sigaction(signal_number, nullptr, &before);
-    if (before.sa_handler != SIG_IGN || before.sa_flags & SA_SIGINFO)
+    if (crash || before.sa_handler != SIG_IGN || before.sa_flags & SA_SIGINFO)
         install(signal_number, handler, flags);
 }
 
@@ -225,8 +225,10 @@ void install_guards()
         take(s, on_termination, 0);
     // SIGPIPE too: output to a pipe whose reader has gone ends the program with
     // the terminal on standard input in raw mode otherwise.
-    for (int s : {SIGQUIT, SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ})
+    for (int s : {SIGQUIT, SIGPIPE, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ})
         take(s, restore_and_reraise, SA_RESETHAND);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        take(s, restore_and_reraise, SA_RESETHAND, true);
     install(SIGWINCH, note_resize, 0);
     take(SIGTSTP, on_stop, 0);
     install(SIGCONT, on_continue, 0);
