@@ -4,8 +4,10 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
 #include <regex>
 #include <set>
+#include <sys/syscall.h>
 
 namespace fs = std::filesystem;
 using bytes = std::vector<unsigned char>;
@@ -84,8 +86,25 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         const char *name, *key, *left;
     } cases[] = {{"printable", "q", "q"}, {"Ctrl-D", "\x04", ""}, {"Up", "\x1b[A", ""}, {"Enter", "\r", ""}};
     for (const auto &c : cases) {
+        // A key can be taken only where the system lets a program give the rest
+        // of what was typed back (TIOCSTI); where it refuses, every key stays.
+        // Asked in the new process, as the program asks it.
+        int answer[2];
+        ASSERT_EQ(::pipe(answer), 0);
         pty_terminal t(25, 80);
-        t.start("/bin/sh", {"-c", std::string(ZORRAW_EXE) + " pic001 /d; read -r line; echo \"read [$line] $?\""}, xterm);
+        t.start("/bin/sh", {"-c", std::string(ZORRAW_EXE) + " pic001 /d; read -r line; echo \"read [$line] $?\""}, xterm,
+                [&] {
+                    char allowed = ::syscall(SYS_ioctl, STDIN_FILENO, TIOCSTI, nullptr) == -1 && errno == EFAULT;
+                    (void)::write(answer[1], &allowed, 1);
+                    ::close(answer[0]);
+                    ::close(answer[1]);
+                });
+        ::close(answer[1]);
+        char allowed = 0;
+        ASSERT_EQ(::read(answer[0], &allowed, 1), 1);
+        ::close(answer[0]);
+        if (!allowed && std::string(c.left) != c.key)
+            continue;  // nothing can be taken there: the key stays, as it always did
         ASSERT_TRUE(t.wait_for([&] { return picture_shown(t); })) << c.name;
         t.send(c.key);
         ASSERT_TRUE(t.wait_for([&] { return !t.alternate_screen(); })) << c.name;
