@@ -204,9 +204,16 @@ int getch()
     }
     uint16_t entry = bios_keyboard::read();
     uint8_t ascii = static_cast<uint8_t>(entry & 0xFF);
-    if (ascii == 0 || ascii == 0xE0) {
+    uint8_t code = static_cast<uint8_t>(entry >> 8);
+    // E0h is also a character (alpha): only with the code of a grey key, as the
+    // enhanced keyboard stores them, is it the mark of an extended key.
+    auto grey_code = [](uint8_t k) {
+        return (k >= 0x47 && k <= 0x53 && k != 0x4A && k != 0x4C && k != 0x4E) || (k >= 0x73 && k <= 0x77) ||
+               k == 0x84 || k == 0x8D || (k >= 0x91 && k <= 0x93);
+    };
+    if (ascii == 0 || (ascii == 0xE0 && grey_code(code))) {
         c.extended_pending = true;
-        c.extended_code = static_cast<uint8_t>(entry >> 8);
+        c.extended_code = code;
         return 0;
     }
     return ascii;

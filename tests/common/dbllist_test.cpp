@@ -151,6 +151,17 @@ TEST(DblList, MovingEntriesBetweenLists)
     fresh.move_entry(nullptr);
     fresh.move_entry(&empty);  // no current entry: nothing happens
     EXPECT_EQ(walk(fresh), (names{"b"}));
+    DBLLIST three;
+    for (const char *t : {"x", "y", "z"})
+        add(three, t);
+    three.goto_head();
+    three.next();
+    fresh.goto_head();
+    fresh.move_entry(&three);  // a middle entry, into a list that has entries
+    EXPECT_EQ(walk(fresh), (names{"b", "y"}));
+    EXPECT_EQ(text(fresh.get_current()), "b");  // this list's current stays
+    EXPECT_EQ(walk(three), (names{"x", "z"}));
+    EXPECT_EQ(three.current, nullptr);
 }
 
 }  // namespace

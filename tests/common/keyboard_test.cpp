@@ -157,6 +157,8 @@ TEST_F(Keybrda, ShiftGreyKeysAndCapsLock)
 
     bytes({0x3A, 0xBA, 0x1E, 0x9E});  // Caps Lock does nothing here
     EXPECT_EQ(taken(), "a");
+    bytes({0x36, 0x1E, 0x9E, 0xB6});  // the right Shift shifts as the left one does
+    EXPECT_EQ(taken(), "A");
 
     pc::test::terminal_input("\x1b[A");  // grey Up: E0 48
     pc::service_interrupts();
@@ -180,6 +182,13 @@ TEST_F(Keybrda, PressTablesFollowTheKeys)
     EXPECT_EQ(key_release[16], 1);
     EXPECT_EQ(keynumpress, 0);
     EXPECT_EQ(taken(), "Q");
+    bytes({0xE0, 0x48});  // grey Up: key number 200
+    EXPECT_EQ(key_press[200], 1);
+    EXPECT_EQ(key_press[72], 0);  // not its keypad twin
+    bytes({0xE0, 0xC8});
+    EXPECT_EQ(key_press[200], 0);
+    EXPECT_EQ(key_release[200], 1);
+    EXPECT_EQ(keynumpress, 0);
 }
 
 TEST_F(Keybrda, FullRingDropsNewCodes)

@@ -94,6 +94,13 @@ TEST_F(Mouse, ShowAndHideDoNotNest)
     object->show();
     EXPECT_TRUE(pc::mouse_driver::cursor_shown(column, row));
     EXPECT_EQ(MouseHidden, 0);
+    // The driver's own count: shows beyond the one that shows it do not add up.
+    pc::regs r;
+    for (uint16_t function : {1, 1, 2}) {
+        r.ax = function;
+        pc::int86(0x33, r);
+    }
+    EXPECT_FALSE(pc::mouse_driver::cursor_shown(column, row));
 }
 
 TEST_F(Mouse, WindowSetsTheDriverRangeInHalfPixels)
@@ -107,6 +114,10 @@ TEST_F(Mouse, WindowSetsTheDriverRangeInHalfPixels)
     get_mouse_pos();
     EXPECT_EQ(MouseX, 40);
     EXPECT_EQ(MouseY, 30);
+    position_mouse(0, 0);  // below the window: held at its top left
+    get_mouse_pos();
+    EXPECT_EQ(MouseX, 20);
+    EXPECT_EQ(MouseY, 20);
 }
 
 TEST_F(Mouse, ButtonStateAndUpdate)

@@ -4,6 +4,10 @@
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <regex>
+#include <set>
+#include <sys/syscall.h>
 
 namespace fs = std::filesystem;
 using bytes = std::vector<unsigned char>;
@@ -24,6 +28,20 @@ bytes halves()
     return raw;
 }
 
+// The picture's extent on a row: its first column and its width (from 0).
+std::pair<int, int> picture_extent(const pty_terminal &term, int row)
+{
+    int first = 0;
+    while (first < term.columns() && term.at(row, first).default_background)
+        ++first;
+    int width = 0;
+    while (first + width < term.columns() && !term.at(row, first + width).default_background)
+        ++width;
+    return {first, width};
+}
+
+bool picture_shown(const pty_terminal &term) { return term.coloured_cells() > 66 * 24; }
+
 class ZorrawTerminal : public ::testing::Test {
 protected:
     void SetUp() override { write_bytes("PIC001.RAW", halves()); }
@@ -34,15 +52,16 @@ protected:
 TEST_F(ZorrawTerminal, PictureShowsUntilAKeyThenTheConversionRuns)
 {
     term.start(ZORRAW_EXE, {"pic001", "/d", "/c"}, xterm);
-    ASSERT_TRUE(term.wait_for([&] { return term.coloured_cells() > 80 * 20; })) << term.screen_text();
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
     EXPECT_TRUE(term.alternate_screen());
     EXPECT_FALSE(term.cursor_visible());
-    // The picture keeps its shape and its colours: red on the left, blue on the right.
-    int width = 0;
-    while (width < term.columns() && !term.at(10, width).default_background)
-        ++width;
+    // The picture keeps its shape and its colours, red on the left and blue on
+    // the right, and stands in the middle.
+    auto [first, width] = picture_extent(term, 10);
     EXPECT_NEAR(width, 25 * 2 * 4 / 3, 2);  // 25 rows of cells twice as high as wide, at 4:3
-    auto left = term.at(10, width / 4), right = term.at(10, width * 3 / 4);
+    EXPECT_NEAR(first, (80 - width) / 2, 1);
+    EXPECT_EQ(picture_extent(term, 0), picture_extent(term, 24));  // from the top row to the bottom one
+    auto left = term.at(10, first + width / 4), right = term.at(10, first + width * 3 / 4);
     EXPECT_GT(left.bg_red, 200);
     EXPECT_LT(left.bg_blue, 60);
     EXPECT_GT(right.bg_blue, 200);
@@ -59,13 +78,162 @@ TEST_F(ZorrawTerminal, PictureShowsUntilAKeyThenTheConversionRuns)
     EXPECT_TRUE(fs::exists("pic001.pcx"));
 }
 
-TEST_F(ZorrawTerminal, TheKeyIsLeftForWhatRunsNext)
+// The key that ends the picture stays for what runs next, as under DOS, unless
+// it would act on the shell by itself: Ctrl-D left there logs the user out.
+TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
 {
-    term.start("/bin/sh", {"-c", std::string(ZORRAW_EXE) + " pic001 /d; read -r key; echo \"key [$key]\""}, xterm);
-    ASSERT_TRUE(term.wait_for([&] { return term.coloured_cells() > 80 * 20; }));
-    term.send("q\r");
-    EXPECT_EQ(term.wait_exit(), 0);
-    EXPECT_NE(term.screen_text().find("key [q]"), std::string::npos) << term.screen_text();
+    struct {
+        const char *name, *key, *left;
+    } cases[] = {{"printable", "q", "q"}, {"Ctrl-D", "\x04", ""}, {"Up", "\x1b[A", ""}, {"Enter", "\r", ""}};
+    for (const auto &c : cases) {
+        // A key can be taken only where the system lets a program give the rest
+        // of what was typed back (TIOCSTI); where it refuses, every key stays.
+        // Asked in the new process, as the program asks it.
+        int answer[2];
+        ASSERT_EQ(::pipe(answer), 0);
+        pty_terminal t(25, 80);
+        t.start("/bin/sh", {"-c", std::string(ZORRAW_EXE) + " pic001 /d; read -r line; echo \"read [$line] $?\""}, xterm,
+                [&] {
+                    char allowed = ::syscall(SYS_ioctl, STDIN_FILENO, TIOCSTI, nullptr) == -1 && errno == EFAULT;
+                    (void)::write(answer[1], &allowed, 1);
+                    ::close(answer[0]);
+                    ::close(answer[1]);
+                });
+        ::close(answer[1]);
+        char allowed = 0;
+        ASSERT_EQ(::read(answer[0], &allowed, 1), 1);
+        ::close(answer[0]);
+        if (!allowed && std::string(c.left) != c.key)
+            continue;  // nothing can be taken there: the key stays, as it always did
+        ASSERT_TRUE(t.wait_for([&] { return picture_shown(t); })) << c.name;
+        t.send(c.key);
+        ASSERT_TRUE(t.wait_for([&] { return !t.alternate_screen(); })) << c.name;
+        t.send("rest\r");
+        EXPECT_EQ(t.wait_exit(), 0) << c.name;
+        EXPECT_NE(t.screen_text().find("read [" + std::string(c.left) + "rest] 0"), std::string::npos)
+            << c.name << "\n" << t.screen_text();
+    }
+}
+
+// Under a job-control shell, as a person runs it: Ctrl-Z hands the shell its
+// screen and its modes, and fg brings the picture back whole, keys unechoed.
+TEST_F(ZorrawTerminal, SuspendAndResume)
+{
+    std::string script = std::string("set -m; '") + ZORRAW_EXE + "' pic001 /d; echo stopped-now; read line; fg; echo ended=$?";
+    term.start("/bin/bash", {"-c", script}, xterm);
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term) && term.unechoed(); })) << term.screen_text();
+    term.send("\x1a");
+    ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("stopped-now") != std::string::npos; }))
+        << term.screen_text();
+    EXPECT_FALSE(term.alternate_screen());
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_TRUE(term.cooked());
+    term.send("\r");
+    EXPECT_TRUE(term.wait_for([&] { return term.alternate_screen() && picture_shown(term) && term.unechoed(); }))
+        << term.screen_text();
+    EXPECT_FALSE(term.cursor_visible());
+    term.send("x");
+    ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("ended=1") != std::string::npos; }))
+        << term.screen_text();
+    EXPECT_TRUE(term.cooked());
+}
+
+// Stopped by a signal no program sees (SIGSTOP), while the shell put its own
+// modes back and wrote on the screen: SIGCONT sets the terminal up again and
+// draws the picture whole.
+TEST_F(ZorrawTerminal, ContinuedAfterAStopItCouldNotSee)
+{
+    term.start(ZORRAW_EXE, {"pic001", "/d"}, xterm);
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term) && term.unechoed(); })) << term.screen_text();
+    term.signal(SIGSTOP);
+    termios shell = term.modes();
+    shell.c_lflag |= ECHO | ICANON;
+    term.set_modes(shell);
+    term.written_elsewhere("\x1b[0m\x1b[2J\x1b[H[1]+  Stopped");
+    ASSERT_EQ(term.coloured_cells(), 0);
+    term.signal(SIGCONT);
+    EXPECT_TRUE(term.wait_for([&] { return picture_shown(term) && term.unechoed(); })) << term.screen_text();
+    EXPECT_EQ(term.screen_text().find("Stopped"), std::string::npos) << term.screen_text();
+    term.send("x");
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_TRUE(term.cooked());
+}
+
+// Output to a pipe whose reader has gone ends the program by SIGPIPE, as usual,
+// with the terminal on its input handed back in its modes.
+TEST_F(ZorrawTerminal, BrokenPipeOutputStillHandsTheTerminalBack)
+{
+    term.start(ZORRAW_EXE, {"pic001", "/d", "/c"}, xterm, [] {
+        int ends[2];
+        if (::pipe(ends) == 0) {
+            ::close(ends[0]);
+            ::dup2(ends[1], STDOUT_FILENO);
+            ::close(ends[1]);
+        }
+        ::signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
+    });
+    ASSERT_TRUE(term.wait_for([&] { return term.unechoed(); }));  // the key wait: nothing is drawn in a pipe
+    term.send("x");
+    term.wait_exit();
+    EXPECT_TRUE(term.killed_by(SIGPIPE));
+    EXPECT_TRUE(term.cooked());
+}
+
+// However large the terminal says it is, the picture is no larger than it can
+// fill (a cell a pixel across, two down), centred, and the program ends as usual.
+TEST_F(ZorrawTerminal, HugeTerminalGetsAPictureOfBoundedSize)
+{
+    for (auto [rows, columns] : {std::pair{1000, 3000}, std::pair{65535, 65535}}) {
+        SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
+        pty_terminal t(25, 80);  // what the test reads back; the program is told otherwise
+        t.start(ZORRAW_EXE, {"pic001", "/d"}, xterm, [rows, columns] {
+            winsize size{static_cast<unsigned short>(rows), static_cast<unsigned short>(columns), 0, 0};
+            ::ioctl(STDIN_FILENO, TIOCSWINSZ, &size);
+        });
+        ASSERT_TRUE(t.wait_for([&] { return t.unechoed(); }, 20000));  // drawn, and waiting for the key
+        t.send("x");
+        EXPECT_EQ(t.wait_exit(20000), 1);
+        EXPECT_FALSE(t.alternate_screen());
+        EXPECT_TRUE(t.cursor_visible());
+        // Each row of the picture is placed on its own: where tells its size.
+        std::set<int> picture_rows, lefts;
+        std::regex place("\x1b\\[(\\d+);(\\d+)H");
+        const std::string &out = t.output();
+        for (auto it = std::sregex_iterator(out.begin(), out.end(), place); it != std::sregex_iterator(); ++it) {
+            picture_rows.insert(std::stoi((*it)[1]));
+            lefts.insert(std::stoi((*it)[2]));
+        }
+        ASSERT_EQ(lefts.size(), 1u);
+        int width = columns - 2 * (*lefts.begin() - 1);
+        EXPECT_NEAR(width, 640, 1);
+        EXPECT_EQ(picture_rows.size(), 240u);
+        EXPECT_NEAR(*picture_rows.begin() - 1, (rows - 240) / 2, 1);
+    }
+}
+
+// In a terminal of 256 colours the picture keeps its hues: purple and green
+// hills do not turn grey.
+TEST_F(ZorrawTerminal, In256ColoursHuesStay)
+{
+    bytes raw(921600);
+    for (size_t p = 0; p < 307200; ++p) {
+        bool left = p % 640 < 320;
+        raw[p * 3] = left ? 90 : 40;
+        raw[p * 3 + 1] = left ? 60 : 90;
+        raw[p * 3 + 2] = left ? 110 : 50;
+    }
+    write_bytes("HILLS.RAW", raw);
+    term.start(ZORRAW_EXE, {"hills", "/d"}, {{"TERM", "xterm-256color"}, {"COLORTERM", ""}});
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term) && term.unechoed(); })) << term.screen_text();
+    EXPECT_EQ(term.output().find(";2;"), std::string::npos);  // no true colour
+    auto [first, width] = picture_extent(term, 12);
+    auto purple = term.at(12, first + width / 4), green = term.at(12, first + width * 3 / 4);
+    EXPECT_GT(purple.bg_red, purple.bg_green + 40);
+    EXPECT_GT(purple.bg_blue, purple.bg_green + 40);
+    EXPECT_GT(green.bg_green, green.bg_red + 40);
+    EXPECT_GT(green.bg_green, green.bg_blue + 40);
+    term.send("x");
+    EXPECT_EQ(term.wait_exit(), 1);
 }
 
 TEST_F(ZorrawTerminal, TerminalIsRestoredWhenTerminated)
@@ -73,7 +241,7 @@ TEST_F(ZorrawTerminal, TerminalIsRestoredWhenTerminated)
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         pty_terminal t(25, 80);
         t.start(ZORRAW_EXE, {"pic001", "/d", "/c"}, xterm);
-        ASSERT_TRUE(t.wait_for([&] { return t.coloured_cells() > 80 * 20; })) << signal_number;
+        ASSERT_TRUE(t.wait_for([&] { return picture_shown(t); })) << signal_number;
         t.signal(signal_number);
         t.wait_exit();
         EXPECT_TRUE(t.killed_by(signal_number)) << signal_number;

@@ -478,11 +478,11 @@ bool picture_shown(const pty_terminal &term)
     return true;
 }
 
-// Right of the picture nothing is left of the window it replaced.
+// Beside the picture, centred, nothing is left of the window it replaced.
 bool blank_beside_the_picture(const pty_terminal &term)
 {
     for (int row = 0; row < 25; ++row)
-        for (int column = 68; column < 80; ++column) {
+        for (int column : {0, 1, 2, 3, 4, 5, 74, 75, 76, 77, 78, 79}) {
             testing_support::cell c = term.at(row, column);
             if (!(c.text.empty() || c.text == " ") || !c.default_background)
                 return false;
@@ -568,6 +568,12 @@ TEST_P(ZorrawmQuit, EndsWithTheBannerTheLogAndTheTerminalHandedBack)
         lines.push_back(row_text(row));
     auto first = std::find(lines.begin(), lines.end(), "ZORRAWM v0.10 - February 1998: Created by Quillan");
     ASSERT_GE(lines.end() - first, 5) << term.screen_text();
+    // The shell's screen is back as it was (empty here), with the banner and
+    // nothing else of the program on it.
+    for (auto line = lines.begin(); line != lines.end(); ++line) {
+        if (line < first || line > first + 4)
+            EXPECT_EQ(*line, "") << "row " << line - lines.begin() + 1 << "\n" << term.screen_text();
+    }
     EXPECT_TRUE(first[1].starts_with("     Comments, Bugs, Suggestions Welcome - ")) << first[1];
     EXPECT_EQ(first[2], "");
     EXPECT_TRUE(std::regex_match(first[3], std::regex(R"(   Initial / Final Memory = \d+ / \d+ bytes)"))) << first[3];

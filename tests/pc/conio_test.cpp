@@ -59,19 +59,19 @@ TEST_F(Console, CursorAndCells)
     pc::gotoxy(5, 0);
     EXPECT_EQ(pc::wherex(), 10);
     EXPECT_EQ(pc::wherey(), 5);
-    pc::textcolor(15);
+    pc::textcolor(15 | 0x80);  // the blink bit goes with the foreground
     pc::textbackground(4);
     pc::putch('Z');
     uint8_t cell[2];
     ASSERT_EQ(pc::gettext(10, 5, 10, 5, cell), 1);
     EXPECT_EQ(cell[0], 'Z');
-    EXPECT_EQ(cell[1], 0x4F);
+    EXPECT_EQ(cell[1], 0xCF);
     EXPECT_EQ(pc::gettext(0, 5, 10, 5, cell), 0);
     pc::text_info info;
     pc::gettextinfo(info);
     EXPECT_EQ(info.screenwidth, 80);
     EXPECT_EQ(info.screenheight, 25);
-    EXPECT_EQ(info.attribute, 0x4F);
+    EXPECT_EQ(info.attribute, 0xCF);
     pc::set_cursor_type(pc::NOCURSOR);
     EXPECT_TRUE(pc::text::cursor().hidden());
     pc::set_cursor_type(pc::NORMALCURSOR);
@@ -95,6 +95,14 @@ TEST_F(Console, KeysComeAsDosDeliversThem)
     EXPECT_EQ(pc::getch(), 59);
     EXPECT_EQ(pc::getch(), 13);
     EXPECT_EQ(pc::kbhit(), 0);
+
+    // Alpha is E0h in code page 437: a character, unless a grey key's code comes with it.
+    pc::test::terminal_input("\xce\xb1" "b");
+    EXPECT_EQ(pc::getch(), 0xE0);
+    EXPECT_EQ(pc::getch(), 'b');
+    pc::bios_keyboard::store(0x48E0);  // the grey Up, as the enhanced keyboard stores it
+    EXPECT_EQ(pc::getch(), 0);
+    EXPECT_EQ(pc::getch(), 0x48);
 }
 
 TEST_F(Console, TheBiosBufferHoldsFifteenKeys)

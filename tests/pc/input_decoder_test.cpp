@@ -70,6 +70,9 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"F1 to F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {key(0, 59, 59), key(0, 60, 60), key(0, 61, 61), key(0, 62, 62)}},
         {"F5, F10, F11, F12", {"\x1b[15~\x1b[21~\x1b[23~\x1b[24~"}, {key(0, 63, 63), key(0, 68, 68), key(0, 133, 87), key(0, 134, 88)}},
         {"Shift+F1, Ctrl+F2", {"\x1b[1;2P\x1b[1;5Q"}, {key(0, 84, 59, false, true), key(0, 95, 60)}},
+        {"Ctrl+F1, SS3 form", {"\x1bO5P"}, {key(0, 94, 59)}},
+        {"keypad 5, CSI and SS3 forms", {"\x1b[E\x1bOE"}, {key(0, 76, 76), key(0, 76, 76)}},
+        {"Ctrl+keypad 5", {"\x1b[1;5E"}, {key(0, 143, 76)}},
         {"Shift+Tab", {"\x1b[Z"}, {key(0, 15, 15, false, true)}},
         {"Alt+x, Alt+1", {"\x1bx\x1b" "1"}, {key(0, 45, 45), key(0, 120, 2)}},
         {"UTF-8 into code page 437", {"\xc3\xa9\xe2\x96\x91"}, {key(0x82, 0, 0), key(0xB0, 0, 0)}},
@@ -79,6 +82,8 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"unknown sequence dropped", {"\x1b[I\x1b[99~z"}, {key('z', 44, 44)}},
         {"malformed sequence dropped at the stray byte", {"\x1b[12\x01q"}, {key(1, 30, 30), key('q', 16, 16)}},
         {"cut-short sequence after the time-out", {"\x1b["}, {key(27, 1, 1), key('[', 26, 26)}},
+        {"overlong sequence dropped through its final byte", {"\x1b[" + std::string(300, '1') + "Ax"}, {key('x', 45, 45)}},
+        {"overlong sequence in pieces", {"\x1b[", std::string(200, '1'), std::string(200, ';'), "1Ax"}, {key('x', 45, 45)}},
         {"mouse press and release", {"\x1b[<0;10;5M\x1b[<0;12;6m"},
          {mouse(mouse_report::press, 0, 10, 5), mouse(mouse_report::release, 0, 12, 6)}},
         {"right and middle buttons", {"\x1b[<2;1;1M\x1b[<1;80;25M"},
@@ -122,6 +127,9 @@ TEST(InputDecoder, KittyKeyboardProtocolGivesPressesAndReleases)
         {"Up released", "\x1b[1;1:3A", {stroke(grey(72, 72), key_press::up)}},
         {"Delete pressed", "\x1b[3~", {stroke(grey(83, 83), key_press::down)}},
         {"keypad 5", "\x1b[57404u", {stroke(key('5', 76, 76), key_press::down)}},
+        {"keypad Home, Ctrl+Left, Begin with Num Lock off", "\x1b[57423u\x1b[57417;5u\x1b[57427u",
+         {stroke(key(0, 71, 71), key_press::down), stroke(key(0, 115, 75), key_press::down),
+          stroke(key(0, 76, 76), key_press::down)}},
         {"a key with no place", "\x1b[57376u", {}},
     };
     for (const auto &c : cases) {
@@ -143,6 +151,29 @@ TEST(InputDecoder, EscapeWaitsForTheTimeOut)
     d.feed("[B", 2, out);  // it was the start of a sequence after all
     EXPECT_EQ(out, std::vector<input_event>{grey(80, 80)});
     EXPECT_FALSE(d.pending());
+}
+
+// A sequence that never ends, as a broken or hostile sender gives it: only a
+// bounded part of it is ever kept, so a time-out gives no flood of keys, and
+// what follows its end is read as usual.
+TEST(InputDecoder, EndlessSequenceIsDroppedAsItComes)
+{
+    const std::string parameters(4096, ';');
+    for (bool pause : {false, true}) {
+        input_decoder d;
+        std::vector<input_event> out;
+        d.feed("\x1b[", 2, out);
+        for (int i = 0; i < 1024; ++i)  // 4 MiB
+            d.feed(parameters.data(), parameters.size(), out);
+        EXPECT_TRUE(d.pending()) << pause;  // the time-out still ends it
+        if (pause)
+            d.time_out(out);
+        else
+            d.feed("A", 1, out);  // its final byte
+        EXPECT_FALSE(d.pending()) << pause;
+        d.feed("b\x1b[B", 4, out);
+        EXPECT_EQ(out, (std::vector<input_event>{key('b', 48, 48), grey(80, 80)})) << pause;
+    }
 }
 
 TEST(InputDecoder, RandomBytesNeverBreakIt)

@@ -159,6 +159,17 @@ TEST(TextView, HardwareCursorBecomesTheTerminalCursor)
 
 TEST(TextView, Without256ColoursTheThemedSixteenAreAvoided)
 {
+    // Each VGA colour as its nearest of the cube and the grey ramp.
+    const int nearest[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
+    for (int colour = 0; colour < 16; ++colour) {
+        screen_writer writer(false);
+        frame f{};
+        for (int i = 0; i < 2000; ++i)
+            f.cells[i * 2 + 1] = static_cast<uint8_t>(colour << 4 | (15 - colour));
+        std::string n = std::to_string(nearest[colour]), m = std::to_string(nearest[15 - colour]);
+        EXPECT_NE(writer.update(f).find("\x1b[38;5;" + m + ";48;5;" + n + "m"), std::string::npos) << colour;
+    }
+
     screen_writer writer(false);
     frame f{};
     for (int i = 0; i < 256; ++i)

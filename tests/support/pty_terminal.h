@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 #include <vector>
 #include <vterm.h>
@@ -51,12 +52,17 @@ public:
     pty_terminal(const pty_terminal &) = delete;
     pty_terminal &operator=(const pty_terminal &) = delete;
 
-    void start(const std::string &program, const std::vector<std::string> &args, const environment &env)
+    // in_child runs in the new process before the program starts (to change its streams).
+    void start(const std::string &program, const std::vector<std::string> &args, const environment &env,
+               const std::function<void()> &in_child = {})
     {
         winsize size{static_cast<unsigned short>(rows_), static_cast<unsigned short>(columns_), 0, 0};
         pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
-        if (pid_ == 0)
+        if (pid_ == 0) {
+            if (in_child)
+                in_child();
             exec_program(program, args, env);
+        }
     }
 
     // Reads output until the condition holds or the time runs out.
@@ -105,6 +111,19 @@ public:
         ::ioctl(master_, TIOCSWINSZ, &size);
     }
     void signal(int signal_number) { ::kill(pid_, signal_number); }
+    // Something else (a shell) wrote on the screen while the program was stopped.
+    void written_elsewhere(const std::string &bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+    // The terminal's input modes, as the program (or a shell) set them.
+    termios modes() const
+    {
+        termios t{};
+        ::tcgetattr(master_, &t);
+        return t;
+    }
+    void set_modes(const termios &t) { ::tcsetattr(master_, TCSANOW, &t); }
+    // Keys typed are echoed and wait for a whole line: the shell's own modes.
+    bool cooked() const { return (modes().c_lflag & (ECHO | ICANON)) == (ECHO | ICANON); }
+    bool unechoed() const { return (modes().c_lflag & (ECHO | ICANON)) == 0; }
 
     cell at(int row, int column) const
     {

@@ -229,6 +229,8 @@ void mode_changed()
         terminal::mouse_reports(mouse_driver::present());
         text_view::forget();
     } else {
+        if (chosen().raw_keys)
+            terminal::take_control_key();  // the key that ended the picture
         terminal::leave_fullscreen();
     }
 }

@@ -49,6 +49,9 @@ struct cursor_key {
 constexpr cursor_key up{72, 141, 152}, down{80, 145, 160}, right{77, 116, 157}, left{75, 115, 155};
 constexpr cursor_key home{71, 119, 151}, end{79, 117, 159}, page_up{73, 132, 153}, page_down{81, 118, 161};
 constexpr cursor_key insert{82, 146, 162}, del{83, 147, 163};
+// The keypad's 5, which only the keypad has; with Alt the keypad composes a
+// character instead, so it keeps its own code.
+constexpr cursor_key keypad_5{76, 143, 76};
 
 key_press grey_key(const cursor_key &k, modifiers m)
 {
@@ -57,6 +60,16 @@ key_press grey_key(const cursor_key &k, modifiers m)
     p.grey = true;
     p.shift = m.shift;
     p.code = m.ctrl ? k.ctrl_code : m.alt ? k.alt_code : k.make;
+    return p;
+}
+
+// The numeric keypad's twin of a grey key, with Num Lock off: the same codes, no prefix.
+key_press keypad_key(const cursor_key &k, modifiers m)
+{
+    key_press p = grey_key(k, m);
+    p.grey = false;
+    if (m.alt && !m.ctrl)
+        p.code = k.make;
     return p;
 }
 
@@ -142,6 +155,13 @@ bool kitty_key(int code, modifiers m, int text, key_press &k)
         {57410, '/', 53, true, true},  {57411, '*', 55, false, true},  {57412, '-', 74, false, true},
         {57413, '+', 78, false, true}, {57414, 13, 28, true, true},
     };
+    // KP_LEFT to KP_BEGIN: the keypad with Num Lock off.
+    static const cursor_key keypad[] = {left, right, up, down, page_up, page_down, home, end, insert, del, keypad_5};
+    if (code >= 57417 && code <= 57427) {
+        k = keypad_key(keypad[code - 57417], m);
+        k.shift = false;  // Shift comes as a key of its own
+        return true;
+    }
     for (const special &s : specials)
         if (s.code == code) {
             k = key_press{s.ascii, s.make, s.make, s.grey, false};
@@ -206,6 +226,7 @@ bool letter_key(char final, modifiers m, key_press &k)
     case 'D': k = grey_key(left, m); return true;
     case 'H': k = grey_key(home, m); return true;
     case 'F': k = grey_key(end, m); return true;
+    case 'E': k = keypad_key(keypad_5, m); return true;
     case 'P': case 'Q': case 'R': case 'S': k = function_key(final - 'P' + 1, m); return true;
     case 'Z':  // Shift+Tab
         k = key_press{0, 15, 15, false, true};
@@ -255,6 +276,19 @@ void input_decoder::time_out(std::vector<input_event> &out) { decode(out, true);
 void input_decoder::decode(std::vector<input_event> &out, bool final)
 {
     size_t at = 0;
+    // The rest of a sequence too long to be a key: its parameters, then its final byte.
+    while (dropping_ && at < held_.size()) {
+        unsigned char c = static_cast<unsigned char>(held_[at]);
+        if (c < 0x20 || c > 0x7E) {
+            dropping_ = false;  // a stray byte ends it, and counts
+            break;
+        }
+        ++at;
+        if (c >= 0x40)
+            dropping_ = false;
+    }
+    if (final)
+        dropping_ = false;  // a pause ends it too
     while (at < held_.size()) {
         unsigned char c = static_cast<unsigned char>(held_[at]);
         size_t used;
@@ -291,6 +325,10 @@ size_t input_decoder::decode_escape(size_t at, std::vector<input_event> &out, bo
         while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x20 && static_cast<unsigned char>(s[end]) < 0x40)
             ++end;
         if (end >= s.size()) {
+            if (end - at > longest_sequence) {
+                dropping_ = !final;
+                return end - at;  // no key is that long: what came of it is dropped
+            }
             if (!final)
                 return 0;
             // Cut short for good: an Escape, then the rest as typed characters.
@@ -301,6 +339,8 @@ size_t input_decoder::decode_escape(size_t at, std::vector<input_event> &out, bo
         size_t used = end - at + 1;
         if (static_cast<unsigned char>(last) < 0x40 || static_cast<unsigned char>(last) > 0x7E)
             return end - at;  // a malformed sequence: dropped up to the stray byte
+        if (used > longest_sequence)
+            return used;  // dropped, as it would be when it came in pieces
         std::string params = s.substr(at + 2, end - at - 2);
         if (second == '[' && !params.empty() && params[0] == '<' && (last == 'M' || last == 'm')) {
             int b = 0, x = 0, y = 0;

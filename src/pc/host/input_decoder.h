@@ -51,12 +51,15 @@ public:
     // No byte came within the time-out: what is pending is taken as typed keys,
     // a lone Escape above all.
     void time_out(std::vector<input_event> &out);
-    bool pending() const { return !held_.empty(); }
+    bool pending() const { return !held_.empty() || dropping_; }
     // The terminal reports releases (the kitty keyboard protocol is on): a key
     // sequence without a stroke type is a press, its release comes later.
     void report_releases(bool on) { releases_reported_ = on; }
 
     static constexpr int escape_timeout_ms = 15;
+    // An unfinished sequence longer than this is no key nor report: it is dropped
+    // as it comes instead of being kept, and scanned, until it ends.
+    static constexpr size_t longest_sequence = 256;
 
 private:
     void decode(std::vector<input_event> &out, bool final);
@@ -64,6 +67,7 @@ private:
     size_t decode_utf8(size_t at, std::vector<input_event> &out, bool final);
     std::string held_;
     bool releases_reported_ = false;
+    bool dropping_ = false;  // inside a sequence too long to keep
 };
 
 // The key press for a code page 437 character typed alone (US layout).

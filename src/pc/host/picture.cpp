@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chafa.h>
 #include <dlfcn.h>
+#include <string>
 
 extern char **environ;
 
@@ -27,6 +28,7 @@ struct chafa_library {
     ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_cell_geometry)                                               \
     ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_pixel_mode)                                                  \
     ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_canvas_mode)                                                 \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_color_space)                                                 \
     ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_symbol_map)                                                  \
     ZOR_CHAFA_FUNCTION(chafa_canvas_config_unref)                                                           \
     ZOR_CHAFA_FUNCTION(chafa_symbol_map_new)                                                                \
@@ -87,22 +89,52 @@ ChafaPixelMode best_pixel_mode()
     return CHAFA_PIXEL_MODE_SYMBOLS;
 }
 
-GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPixelMode pixel_mode)
+// The picture's canvas in cells and where it goes: centred, from 1.
+struct placement {
+    int columns, rows, left, top;
+    int cell_width, cell_height;  // pixels
+    ChafaPixelMode pixel_mode;
+};
+placement rendered;  // that of the canvas rendered last
+
+// However large the terminal says it is, the canvas is no larger than the
+// picture can fill: in block symbols a cell a pixel across and two down (the
+// half blocks), in sixels and kitty graphics the picture's own pixels.
+placement place(int width, int height, ChafaPixelMode pixel_mode)
 {
     terminal::size term = terminal::window_size();
-    int cell_width = term.cell_width > 0 ? term.cell_width : 10;
-    int cell_height = term.cell_height > 0 ? term.cell_height : 20;
-    int columns = term.columns, rows = term.rows;
-    chafa().chafa_calc_canvas_geometry(width, height, &columns, &rows,
-                               static_cast<gfloat>(cell_width) / static_cast<gfloat>(cell_height), TRUE, FALSE);
+    placement p{};
+    p.pixel_mode = pixel_mode;
+    p.cell_width = std::clamp(term.cell_width > 0 ? term.cell_width : 10, 1, std::max(width, 1));
+    p.cell_height = std::clamp(term.cell_height > 0 ? term.cell_height : 20, 1, std::max(height, 1));
+    bool symbols = pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS;
+    int most_columns = symbols ? width : (width + p.cell_width - 1) / p.cell_width;
+    int most_rows = symbols ? (height + 1) / 2 : (height + p.cell_height - 1) / p.cell_height;
+    p.columns = std::min(term.columns, most_columns);
+    p.rows = std::min(term.rows, most_rows);
+    chafa().chafa_calc_canvas_geometry(width, height, &p.columns, &p.rows,
+                                       static_cast<gfloat>(p.cell_width) / static_cast<gfloat>(p.cell_height), TRUE,
+                                       FALSE);
+    p.left = (term.columns - p.columns) / 2 + 1;
+    p.top = (term.rows - p.rows) / 2 + 1;
+    return p;
+}
 
+GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPixelMode pixel_mode)
+{
+    const placement &where = rendered = place(width, height, pixel_mode);
     ChafaCanvasConfig *config = chafa().chafa_canvas_config_new();
-    chafa().chafa_canvas_config_set_geometry(config, columns, rows);
-    chafa().chafa_canvas_config_set_cell_geometry(config, cell_width, cell_height);
+    chafa().chafa_canvas_config_set_geometry(config, where.columns, where.rows);
+    chafa().chafa_canvas_config_set_cell_geometry(config, where.cell_width, where.cell_height);
     chafa().chafa_canvas_config_set_pixel_mode(config, pixel_mode);
-    chafa().chafa_canvas_config_set_canvas_mode(config, terminal::truecolor() || pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS
-                                                    ? CHAFA_CANVAS_MODE_TRUECOLOR
-                                                    : CHAFA_CANVAS_MODE_INDEXED_240);
+    if (terminal::truecolor() || pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS) {
+        chafa().chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
+    } else {
+        // The cube and the grey ramp only (0-15 follow the user's theme), matched
+        // by how colours look: in plain RGB distance muted hues fall to grey.
+        chafa().chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
+        chafa().chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_DIN99D);
+    }
     ChafaSymbolMap *symbols = chafa().chafa_symbol_map_new();
     chafa().chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
     chafa().chafa_canvas_config_set_symbol_map(config, symbols);
@@ -114,6 +146,23 @@ GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPix
     chafa().chafa_symbol_map_unref(symbols);
     chafa().chafa_canvas_config_unref(config);
     return text;
+}
+
+// Block symbols come as lines: each one goes to its own row of the place.
+void put(const GString &text, const placement &where)
+{
+    std::string out;
+    out.reserve(text.len + static_cast<size_t>(where.rows) * 16);
+    int row = where.top;
+    auto move = [&] { out += "\x1b[" + std::to_string(row++) + ";" + std::to_string(where.left) + "H"; };
+    move();
+    for (size_t i = 0; i < text.len; ++i) {
+        if (text.str[i] == '\n' && where.pixel_mode == CHAFA_PIXEL_MODE_SYMBOLS)
+            move();
+        else
+            out += text.str[i];
+    }
+    terminal::write_out(out.data(), out.size());
 }
 
 }  // namespace
@@ -172,8 +221,7 @@ void show(const vbe_mode &mode, std::span<const uint8_t> memory, bool force)
         chafa().g_string_free(text, TRUE);
         text = render(rgb, mode.width, mode.height, CHAFA_PIXEL_MODE_SYMBOLS);
     }
-    terminal::write_out("\x1b[H", 3);
-    terminal::write_out(text->str, text->len);
+    put(*text, rendered);
     chafa().g_string_free(text, TRUE);
 }
 

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <string>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +17,9 @@ namespace pc::terminal {
 namespace {
 
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";
+// Still on the alternate screen after a stop we could not see (SIGSTOP), where the
+// shell wrote meanwhile: the rest of the set-up, and a clean screen.
+constexpr char renew_sequence[] = "\x1b[?25l\x1b[?7l\x1b[2J";
 constexpr char leave_sequence[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr char mouse_on[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char mouse_off[] = "\x1b[?1006l\x1b[?1003l";
@@ -32,10 +38,16 @@ volatile sig_atomic_t reporting_releases = 0;
 volatile sig_atomic_t input_is_full_raw = 0;
 volatile sig_atomic_t deferring = 0;
 volatile sig_atomic_t requested = 0;
+// What a stop (SIGTSTP) put back, to be set up again when the program goes on.
+volatile sig_atomic_t stopped = 0;
+volatile sig_atomic_t stopped_fullscreen = 0, stopped_raw = 0, stopped_full_raw = 0;
+volatile sig_atomic_t stopped_mouse = 0, stopped_releases = 0;
 termios saved_input{};
 termios raw_settings{};
 bool guards_installed = false;
 void (*exit_routine)() = nullptr;
+// The action each signal had before the program took it.
+struct sigaction found_actions[65];
 
 void write_raw(const char *data, size_t size)
 {
@@ -83,9 +95,14 @@ void restore_at_exit()
     }
 }
 
+// The signal ends the program: after the terminal is back, a handler that was
+// there before ours (a clean-up of its own) runs, then the signal's default.
 void restore_and_reraise(int signal_number)
 {
     restore();
+    const struct sigaction &before = found_actions[signal_number];
+    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
+        before.sa_handler(signal_number);
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
 }
@@ -110,36 +127,89 @@ void install(int signal_number, void (*handler)(int), int flags)
     ::sigaction(signal_number, &action, nullptr);
 }
 
-// Async-signal-safe: what restore() undid is done again with write() and tcsetattr().
+// Takes the signal, unless it was ignored when the program started (nohup, a
+// job started in the background): that one stays ignored, but for a crash.
+void take(int signal_number, void (*handler)(int), int flags, bool crash = false)
+{
+    struct sigaction &before = found_actions[signal_number];
+    ::sigaction(signal_number, nullptr, &before);
+    if (crash || before.sa_handler != SIG_IGN || before.sa_flags & SA_SIGINFO)
+        install(signal_number, handler, flags);
+}
+
+bool in_foreground()
+{
+    pid_t group = ::tcgetpgrp(STDIN_FILENO);
+    if (group < 0)
+        group = ::tcgetpgrp(STDOUT_FILENO);
+    return group < 0 || group == ::getpgrp();
+}
+
+// Async-signal-safe, as all that follows: write(), tcsetattr() and the like.
 void on_stop(int)
 {
     int saved_errno = errno;
-    sig_atomic_t was_fullscreen = in_fullscreen, was_raw = input_is_raw, was_full_raw = input_is_full_raw;
-    sig_atomic_t was_mouse = reporting_mouse, was_releases = reporting_releases;
+    // A second stop before the terminal was set up again keeps what the first saw.
+    stopped_fullscreen = stopped_fullscreen || in_fullscreen;
+    stopped_raw = stopped_raw || input_is_raw;
+    stopped_full_raw = stopped_full_raw || input_is_full_raw;
+    stopped_mouse = stopped_mouse || reporting_mouse;
+    stopped_releases = stopped_releases || reporting_releases;
+    stopped = 1;
     restore();
     install(SIGTSTP, SIG_DFL, 0);
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(SIGTSTP);  // stopped here until continued
+    ::raise(SIGTSTP);  // stopped here; on_continue runs as the program goes on
     install(SIGTSTP, on_stop, 0);
-    if (was_raw) {
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
-        input_is_raw = 1;
-        input_is_full_raw = was_full_raw;
+    errno = saved_errno;
+}
+
+// The program goes on: in the foreground (fg) the terminal is set up again and
+// the next frame draws everything; in the background (bg) it is left to the
+// shell until a later fg.
+void on_continue(int)
+{
+    int saved_errno = errno;
+    if (!in_foreground()) {
+        errno = saved_errno;
+        return;
     }
-    if (was_fullscreen) {
-        in_fullscreen = 1;
-        write_raw(enter_sequence, sizeof enter_sequence - 1);
-    }
-    if (was_mouse) {
-        reporting_mouse = 1;
-        write_raw(mouse_on, sizeof mouse_on - 1);
-    }
-    if (was_releases) {
-        reporting_releases = 1;
-        write_raw(keyboard_push, sizeof keyboard_push - 1);
+    if (stopped) {
+        stopped = 0;
+        if (stopped_raw) {
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
+            input_is_raw = 1;
+            input_is_full_raw = stopped_full_raw;
+        }
+        if (stopped_fullscreen) {
+            in_fullscreen = 1;
+            write_raw(enter_sequence, sizeof enter_sequence - 1);
+        }
+        if (stopped_mouse) {
+            reporting_mouse = 1;
+            write_raw(mouse_on, sizeof mouse_on - 1);
+        }
+        if (stopped_releases) {
+            reporting_releases = 1;
+            write_raw(keyboard_push, sizeof keyboard_push - 1);
+        }
+        stopped_fullscreen = 0;
+        stopped_raw = 0;
+        stopped_full_raw = 0;
+        stopped_mouse = 0;
+        stopped_releases = 0;
+    } else {
+        // Stopped by a signal no program sees (SIGSTOP): the shell may have put
+        // its own modes back meanwhile, and written on the screen.
+        if (input_is_raw)
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
+        if (in_fullscreen)
+            write_raw(renew_sequence, sizeof renew_sequence - 1);
+        if (reporting_mouse)
+            write_raw(mouse_on, sizeof mouse_on - 1);
     }
     resized = 1;  // the screen was cleared: the next frame is whole
     errno = saved_errno;
@@ -152,11 +222,16 @@ void install_guards()
     guards_installed = true;
     std::atexit(restore_at_exit);
     for (int s : {SIGINT, SIGTERM, SIGHUP})
-        install(s, on_termination, 0);
-    for (int s : {SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
-        install(s, restore_and_reraise, SA_RESETHAND);
+        take(s, on_termination, 0);
+    // SIGPIPE too: output to a pipe whose reader has gone ends the program with
+    // the terminal on standard input in raw mode otherwise.
+    for (int s : {SIGQUIT, SIGPIPE, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ})
+        take(s, restore_and_reraise, SA_RESETHAND);
+    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+        take(s, restore_and_reraise, SA_RESETHAND, true);
     install(SIGWINCH, note_resize, 0);
-    install(SIGTSTP, on_stop, 0);
+    take(SIGTSTP, on_stop, 0);
+    install(SIGCONT, on_continue, 0);
 }
 
 }  // namespace
@@ -249,6 +324,61 @@ int termination_requested()
 }
 
 void suspend() { ::raise(SIGTSTP); }
+
+namespace {
+
+// The bytes of the first key in what was typed: a key sequence (Escape, then
+// CSI or SS3 parameters and a final byte, or one character with Alt), or one byte.
+size_t first_key_length(const std::string &typed)
+{
+    if (typed[0] != '\x1b' || typed.size() == 1)
+        return 1;
+    if (typed[1] != '[' && typed[1] != 'O')
+        return typed[1] == '\x1b' ? 1 : 2;
+    size_t end = 2;
+    while (end < typed.size() && static_cast<unsigned char>(typed[end]) >= 0x20 &&
+           static_cast<unsigned char>(typed[end]) < 0x40)
+        ++end;
+    return end < typed.size() ? end + 1 : end;
+}
+
+// Whether typed input can be given back to the terminal (TIOCSTI): systems may
+// refuse it. Asked with no byte to give, so nothing is given; the system call
+// itself, as a checking run-time would look into the missing byte.
+bool can_give_back_input()
+{
+    return ::syscall(SYS_ioctl, STDIN_FILENO, TIOCSTI, nullptr) == -1 && errno == EFAULT;
+}
+
+}  // namespace
+
+void take_control_key()
+{
+    if (!input_is_raw || input_is_full_raw)
+        return;  // only keys that were looked at, not read, wait here
+    int waiting = 0;
+    if (::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting <= 0 || !can_give_back_input())
+        return;
+    // A terminal gives no look at a byte without reading it: all that waits is
+    // read, and all but a control key goes back, in its order.
+    std::string typed;
+    char bytes[4096];
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    while (::poll(&input, 1, 0) > 0 && (input.revents & POLLIN)) {
+        ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        typed.append(bytes, static_cast<size_t>(n));
+    }
+    if (typed.empty())
+        return;
+    unsigned char first = static_cast<unsigned char>(typed[0]);
+    size_t keep_from = first < 0x20 || first == 0x7F ? first_key_length(typed) : 0;
+    for (size_t i = keep_from; i < typed.size(); ++i)
+        ::ioctl(STDIN_FILENO, TIOCSTI, &typed[i]);
+}
 
 size window_size()
 {

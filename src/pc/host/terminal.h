@@ -43,8 +43,14 @@ void defer_termination();
 int termination_requested();
 
 // Ctrl-Z: the terminal is put back before the program stops and set up again
-// when it goes on, and the next frame draws everything.
+// when it goes on (SIGCONT, whatever stopped it), and the next frame draws everything.
 void suspend();
+
+// A key that a key test only looked at stays for whatever reads next, as under
+// DOS, unless it is a control key or a key sequence, which would act on the
+// shell at once (Ctrl-D would end it): that one is taken. Where the system lets
+// no program give input back, everything stays.
+void take_control_key();
 
 size window_size();
 bool take_resized();  // true once after each change of the window's size
