@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+using testing_support::picture_extent;
 using testing_support::pty_terminal;
 using testing_support::read_text;
 using testing_support::temp_dir;
@@ -24,12 +25,10 @@ TEST_F(VesaDemoTerminal, PictureUntilAKeyThenTheReport)
     term.start(VESA_DEMO_EXE, {}, xterm);
     ASSERT_TRUE(term.wait_for([&] { return term.coloured_cells() > 80 * 20; })) << term.screen_text();
     EXPECT_TRUE(term.alternate_screen());
-    int width = 0;
-    while (width < term.columns() && !term.at(10, width).default_background)
-        ++width;
+    auto [first, width] = picture_extent(term, 10);
     EXPECT_NEAR(width, 25 * 2 * 4 / 3, 2);
     // Colours 4 and 1 of the VGA palette: dark red on the left, dark blue on the right.
-    auto left = term.at(10, width / 4), right = term.at(10, width * 3 / 4);
+    auto left = term.at(10, first + width / 4), right = term.at(10, first + width * 3 / 4);
     EXPECT_NEAR(left.bg_red, 170, 20);
     EXPECT_LT(left.bg_blue, 40);
     EXPECT_NEAR(right.bg_blue, 170, 20);

@@ -11,6 +11,7 @@
 
 namespace fs = std::filesystem;
 using bytes = std::vector<unsigned char>;
+using testing_support::picture_extent;
 using testing_support::pty_terminal;
 using testing_support::temp_dir;
 using testing_support::write_bytes;
@@ -29,17 +30,6 @@ bytes halves()
 }
 
 // The picture's extent on a row: its first column and its width (from 0).
-std::pair<int, int> picture_extent(const pty_terminal &term, int row)
-{
-    int first = 0;
-    while (first < term.columns() && term.at(row, first).default_background)
-        ++first;
-    int width = 0;
-    while (first + width < term.columns() && !term.at(row, first + width).default_background)
-        ++width;
-    return {first, width};
-}
-
 bool picture_shown(const pty_terminal &term) { return term.coloured_cells() > 66 * 24; }
 
 class ZorrawTerminal : public ::testing::Test {

@@ -571,8 +571,9 @@ TEST_P(ZorrawmQuit, EndsWithTheBannerTheLogAndTheTerminalHandedBack)
     // The shell's screen is back as it was (empty here), with the banner and
     // nothing else of the program on it.
     for (auto line = lines.begin(); line != lines.end(); ++line) {
-        if (line < first || line > first + 4)
+        if (line < first || line > first + 4) {
             EXPECT_EQ(*line, "") << "row " << line - lines.begin() + 1 << "\n" << term.screen_text();
+        }
     }
     EXPECT_TRUE(first[1].starts_with("     Comments, Bugs, Suggestions Welcome - ")) << first[1];
     EXPECT_EQ(first[2], "");

@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <utility>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -256,5 +257,17 @@ private:
     bool alternate_screen_ = false;
     bool cursor_visible_ = true;
 };
+
+// The first column of a picture's row and how many coloured cells it spans.
+inline std::pair<int, int> picture_extent(const pty_terminal &term, int row)
+{
+    int first = 0;
+    while (first < term.columns() && term.at(row, first).default_background)
+        ++first;
+    int width = 0;
+    while (first + width < term.columns() && !term.at(row, first + width).default_background)
+        ++width;
+    return {first, width};
+}
 
 }  // namespace testing_support
