@@ -32,6 +32,8 @@ void store(uint16_t entry)
 
 bool available() { return head != tail; }
 
+bool full() { return (tail + 1) % buffer_size == head; }
+
 uint16_t read()
 {
     if (!available())

@@ -16,6 +16,7 @@ struct byte_in_transit {
     uint8_t value;
     bool has_entry;  // a make code that the BIOS turns into this entry
     uint16_t entry;
+    bool direct = false;  // an entry without a key, stored in its turn
 };
 
 std::deque<byte_in_transit> &waiting()
@@ -36,7 +37,7 @@ void key_down(const key &k)
         // No key gives it (a character typed through the terminal's own means):
         // it reaches the BIOS buffer without a scan code, as Alt and the keypad did.
         if (k.stores)
-            bios_keyboard::store(static_cast<uint16_t>(k.code << 8 | k.ascii));
+            waiting().push_back({0, true, static_cast<uint16_t>(k.code << 8 | k.ascii), true});
         return;
     }
     if (k.grey)
@@ -67,12 +68,25 @@ void press(const key &k)
 void deliver()
 {
     while (!waiting().empty()) {
-        latched = waiting().front();
+        const byte_in_transit &next = waiting().front();
+        interrupt_routine routine = getvect(9);
+        // Keys the BIOS has no room for wait here, so typed-ahead or piped keys
+        // come in their order as the program reads them, instead of being lost.
+        if (next.has_entry && routine == bios_keyboard::int9 && bios_keyboard::full())
+            return;
+        byte_in_transit b = next;
         waiting().pop_front();
-        if (interrupt_routine routine = getvect(9))
+        if (b.direct) {
+            bios_keyboard::store(b.entry);
+            continue;
+        }
+        latched = b;
+        if (routine)
             routine();
     }
 }
+
+size_t backlog() { return waiting().size(); }
 
 uint8_t data_port() { return latched.value; }
 

@@ -7,6 +7,7 @@
 // entry. The character comes with the key from the host (which knows what was
 // typed) instead of from a translation table of shift states.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace pc::keyboard_controller {
@@ -28,8 +29,10 @@ void key_down(const key &k);
 void key_up(const key &k);
 
 // Delivers the waiting bytes through INT 9; each stays at port 60h while its
-// interrupt routine runs.
+// interrupt routine runs. A key meant for a full BIOS buffer waits, and so do
+// the bytes after it.
 void deliver();
+size_t backlog();  // bytes still waiting
 
 uint8_t data_port();  // what port 60h reads
 // The BIOS entry that belongs with the byte at port 60h, if it is a make code.

@@ -28,6 +28,8 @@ TEST(ConsoleInput, TheEndOfStandardInputEndsTheLineAndAnswersAsEscape)
         {"ab\\033[Ac", "\nline 0 'abc'\nanswer 2\n"},         // Up types nothing
         {"ab\\032c\\rN", "\nline 1 'abc'\nanswer 1\n"},       // a Ctrl-Z in the text is no end
         {"x\\by\\rq", "\nline 1 'y'\nanswer 2\n"},
+        // More keys than the keyboard buffer holds wait in turn instead of being lost.
+        {"abcdefghijklmnopqrstuvwxyz0123\\ry", "\nline 1 'abcdefghijklmnopqrstuvwxyz0123'\nanswer 0\n"},
     };
     for (const auto &c : cases) {
         auto result = run_with_input(c.input);

@@ -2,6 +2,7 @@
 
 #include "pc/bios_keyboard.h"
 #include "pc/host/host.h"
+#include "pc/keyboard_controller.h"
 #include "pc/text_screen.h"
 
 #include <gtest/gtest.h>
@@ -105,13 +106,17 @@ TEST_F(Console, KeysComeAsDosDeliversThem)
     EXPECT_EQ(pc::getch(), 0x48);
 }
 
-TEST_F(Console, TheBiosBufferHoldsFifteenKeys)
+// The buffer holds fifteen keys; the keys after them wait in the keyboard and
+// come in their order as the program reads, instead of being lost.
+TEST_F(Console, KeysBeyondTheFifteenTheBufferHoldsWaitTheirTurn)
 {
     pc::test::terminal_input("abcdefghijklmnopqrstuvwxyz");
+    pc::keyboard_controller::deliver();
+    EXPECT_TRUE(pc::bios_keyboard::full());
     std::string got;
     while (pc::kbhit())
         got += static_cast<char>(pc::getch());
-    EXPECT_EQ(got, "abcdefghijklmno");
+    EXPECT_EQ(got, "abcdefghijklmnopqrstuvwxyz");
 }
 
 }  // namespace

@@ -137,6 +137,10 @@ bool read_input(int wait_ms)
         ::poll(nullptr, 0, wait_ms);  // nothing more will come: just do not spin
         return false;
     }
+    // While the program is behind, keys wait in the keyboard and the rest in the
+    // pipe or the terminal, so that long input is neither lost nor held in memory.
+    if (keyboard_controller::backlog() > 256)
+        return true;
     std::vector<input_event> events;
     bool open = true;
     pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -146,7 +150,7 @@ bool read_input(int wait_ms)
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_input);
         timeout = std::clamp(input_decoder::escape_timeout_ms - static_cast<int>(waited.count()), 0, wait_ms);
     }
-    while (::poll(&input, 1, timeout) > 0) {
+    while (keyboard_controller::backlog() <= 256 && ::poll(&input, 1, timeout) > 0) {
         char bytes[4096];
         ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR)
@@ -157,6 +161,8 @@ bool read_input(int wait_ms)
             break;
         }
         decoder().feed(bytes, static_cast<size_t>(n), events);
+        dispatch(events);
+        events.clear();
         last_input = std::chrono::steady_clock::now();
         timeout = 0;
     }
