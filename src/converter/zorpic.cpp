@@ -26,6 +26,8 @@ namespace {
 
 constexpr int line_bytes = 1920;  // 640 pixels of red, green, blue
 constexpr int max_run = 63;
+constexpr int32_t max_lines = 65536;  // y from 0 to 65535
+constexpr size_t stream_buffer = 65536;
 
 bool put_byte(FILE *out, int value) { return std::fputc(value, out) != EOF; }
 
@@ -180,6 +182,14 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
         return 0;
     }
     int32_t remaining = get_filesize(raw);
+    // The PCX header counts lines in 16 bits: a RAW with more is not one picture
+    // (and its length may not even fit the count of 31 bits).
+    if (remaining > max_lines * line_bytes) {
+        write_log_entry("Error: RAW file '%s' has more lines than a PCX file can hold", filename);
+        std::fclose(raw);
+        zorpic_err_code = ZORPIC_ERR_READ;
+        return 0;
+    }
 
     // Writing over the input would destroy it before it is read.
     if (same_file(filename, pcx_name)) {
@@ -196,6 +206,12 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
         zorpic_err_code = ZORPIC_ERR_OPEN;
         return 0;
     }
+
+    // Stream buffers of 64 KiB: a screenshot then takes a few reads and writes,
+    // not hundreds, and most of a conversion's time was spent in them.
+    static char raw_buffer[stream_buffer], pcx_buffer[stream_buffer];
+    std::setvbuf(raw, raw_buffer, _IOFBF, sizeof raw_buffer);
+    std::setvbuf(pcx, pcx_buffer, _IOFBF, sizeof pcx_buffer);
 
     bool written = put_byte(pcx, 0x0A)   // manufacturer
                    && put_byte(pcx, 5)   // version
