@@ -53,20 +53,33 @@ const std::string report_body =
 
 TEST_F(FailureReport, BugWithoutDetail)
 {
-    EXPECT_EXIT(
-        {
-            capture_stdout();
-            errno = 0;
-            bug("Something broke", nullptr);
-        },
-        ::testing::ExitedWithCode(0), "");
-    std::string text = report();
-    ASSERT_EQ(text.substr(0, report_body.size()), report_body);
-    EXPECT_TRUE(std::regex_match(text.substr(report_body.size()),
-                                 std::regex("farheapcheck\\(\\) = -?\\d   farcoreleft = \\d+\n"
-                                            "System Error Code = Error 0 \\(0\\)\n\n"
-                                            "BUG: Something broke\n\n\n\n")))
-        << text;
+    // The errno line names errno as the table has it, and only when it is in the table.
+    struct {
+        int error;
+        std::string line;
+    } cases[] = {
+        {0, "System Error Code = Error 0 (0)\n\n"},
+        {EACCES, "System Error Code = " + std::string(std::strerror(EACCES)) + " (13)\n\n"},
+        {47, "System Error Code = " + std::string(std::strerror(47)) + " (47)\n\n"},
+        {48, ""},
+        {-1, ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EXIT(
+            {
+                capture_stdout();
+                errno = c.error;
+                bug("Something broke", nullptr);
+            },
+            ::testing::ExitedWithCode(0), "");
+        std::string text = report();
+        ASSERT_EQ(text.substr(0, report_body.size()), report_body);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(text, m, std::regex("[^]*farheapcheck\\(\\) = -?\\d   farcoreleft = \\d+\n"
+                                                         "([^]*)BUG: Something broke\n\n\n\n")))
+            << text;
+        EXPECT_EQ(m[1], c.line) << c.error;
+    }
 }
 
 TEST_F(FailureReport, FileBugHasItsHeadingAndPrintsTheDetailLiterally)

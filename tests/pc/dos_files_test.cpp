@@ -117,11 +117,13 @@ TEST_F(DosFiles, NamesResolveCaseInsensitivelyWithEitherSlash)
 
 TEST_F(DosFiles, DriveCIsTheHostRoot)
 {
-    std::string dos = "C:" + (dir.path() / "shots" / "pic001.raw").string();
-    std::replace(dos.begin(), dos.end(), '/', '\\');
-    std::string host;
-    ASSERT_TRUE(pc::dos_host_path(dos.c_str(), false, host));
-    EXPECT_EQ(fs::path(host), dir.path() / "SHOTS" / "PIC001.RAW");
+    for (char separator : {'\\', '/'}) {
+        std::string dos = "C:" + (dir.path() / "shots" / "pic001.raw").string();
+        std::replace(dos.begin(), dos.end(), '/', separator);
+        std::string host;
+        ASSERT_TRUE(pc::dos_host_path(dos.c_str(), false, host)) << dos;
+        EXPECT_EQ(fs::path(host), dir.path() / "SHOTS" / "PIC001.RAW") << dos;
+    }
 }
 
 TEST_F(DosFiles, WritingTakesTheSpellingOfAnExistingFile)
@@ -149,6 +151,11 @@ TEST_F(DosFiles, TextStreamsStoreCrLfAndReadItBack)
     FILE *f = pc::dos_fopen("in.txt", "rt");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(read_stream(f), "a\nb\rc\n");
+    std::fclose(f);
+    write_text("cr.txt", "a\r\nend\r");  // a CR with nothing after it stays
+    f = pc::dos_fopen("cr.txt", "rt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_stream(f), "a\nend\r");
     std::fclose(f);
 
     f = pc::dos_fopen("in.txt", "rb");
