@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Converts a sample screenshot with zorraw and, in the same run, with ImageMagick and
-netpbm, as whole processes, and prints the median times, their ratios and peak memory.
-Times come from hyperfine, peak memory from GNU time.
+netpbm, as whole processes, and copies the same RAW to a new file with cp, the floor
+for any tool that reads the RAW and writes a file; prints the median times, their
+ratios and peak memory. Times come from hyperfine, peak memory from GNU time.
 
     bench/convert_bench.py [build-dir] [runs]      (default: build/release, 21)
 """
@@ -47,10 +48,10 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 21
     zorraw = os.path.join(build, "zorraw")
     zorsample = os.path.join(build, "zorsample")
-    convert, rawtoppm, ppmtopcx = find("convert"), find("rawtoppm"), find("ppmtopcx")
+    convert, rawtoppm, ppmtopcx, cp = find("convert"), find("rawtoppm"), find("ppmtopcx"), find("cp")
     if not all(os.access(p, os.X_OK) for p in (zorraw, zorsample)):
         sys.exit(f"build zorraw and zorsample first (looked in {build})")
-    if not (convert and rawtoppm and ppmtopcx and shutil.which("hyperfine") and os.access("/usr/bin/time", os.X_OK)):
+    if not (convert and rawtoppm and ppmtopcx and cp and shutil.which("hyperfine") and os.access("/usr/bin/time", os.X_OK)):
         sys.exit("needs ImageMagick's convert, netpbm's rawtoppm and ppmtopcx, hyperfine and GNU time")
 
     with tempfile.TemporaryDirectory() as work:
@@ -59,6 +60,7 @@ def main():
             "zorraw": ([zorraw, "pic001", "/c"], 1),
             "ImageMagick": ([convert, "-size", "640x480", "-depth", "8", "rgb:PIC001.RAW", "im.pcx"], 0),
             "netpbm": (["/bin/sh", "-c", f"{rawtoppm} 640 480 PIC001.RAW | {ppmtopcx} -24bit > pbm.pcx"], 0),
+            "cp": ([cp, "PIC001.RAW", "copy.raw"], 0),
         }
         for name, (argv, ok_status) in contenders.items():
             status = subprocess.run(argv, cwd=work, stdout=subprocess.DEVNULL).returncode
@@ -77,6 +79,7 @@ def main():
     print(f"zorraw is {speedup_im:.2f}x as fast as ImageMagick (target 4x), "
           f"{speedup_pbm:.2f}x as fast as netpbm (target 3x); "
           f"peak memory {peaks['zorraw'] / 1024:.2f} MiB (target under 4 MiB)")
+    print(f"zorraw takes {median['zorraw'] / median['cp']:.2f}x the time of cp copying the same RAW (target 1.2x at most)")
 
 
 if __name__ == "__main__":
