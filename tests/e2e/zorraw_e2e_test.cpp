@@ -132,6 +132,8 @@ TEST_F(Zorraw, ArgumentsDecideWhatIsDone)
         {{"pic001", "/menu", "/c"}, 1, "", "", ""},
         {{"a", "b", "/c"}, 1, converting("b.raw", "a.pcx", success), "a.pcx", "B.RAW"},
         {{"a.b", "/c"}, 1, converting("a.b", "pcx", success), "pcx", "A.B"},  // all three characters swapped
+        // A dot in a directory counts: no extension is added.
+        {{"shots.old/pic001", "/c"}, 0, converting("shots.old/pic001", "shots.old/picpcx", failure("Could not open file")), "", ""},
         {{"ZIP", "/c"}, 1, converting("zip.raw", "zip.pcx", success), "zip.pcx", "ZIP.RAW"},
         {{"pic001.r", "/c"}, 1, converting("pic001.r", "pic00pcx", success), "pic00pcx", "PIC001.R"},
         {{"/p:", "pic001"}, 1, converting("pic001.raw", ".pcx", success), ".pcx", "PIC001.RAW"},
