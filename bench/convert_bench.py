@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Converts a sample screenshot with zorraw and, in the same run, with ImageMagick and
 netpbm, as whole processes, and copies the same RAW to a new file with cp, the floor
-for any tool that reads the RAW and writes a file; prints the median times, their
-ratios and peak memory. Times come from hyperfine, peak memory from GNU time.
+for any tool that reads the RAW and writes a file; each writes a new file every run.
+Prints the median times, their ratios and peak memory. Times come from hyperfine, peak memory from GNU time.
 
     bench/convert_bench.py [build-dir] [runs]      (default: build/release, 21)
 """
@@ -23,11 +23,13 @@ def find(tool):
     return packaged if os.access(packaged, os.X_OK) else shutil.which(tool)
 
 
-def median_times(commands, cwd, runs):
-    """Median wall time of each command, timed by hyperfine without a shell in between."""
+def median_times(commands, cwd, runs, prepares):
+    """Median wall time of each command, timed by hyperfine without a shell in between;
+    each command's untimed preparation runs before each of its runs."""
+    prepare_args = [arg for p in prepares for arg in ("--prepare", shlex.join(p))]
     with tempfile.NamedTemporaryFile("r", suffix=".json") as report:
         subprocess.run(["hyperfine", "-N", "-i", "--style", "none", "--warmup", "3", "--runs", str(runs),
-                        "--export-json", report.name] + [shlex.join(c) for c in commands],
+                        "--export-json", report.name] + prepare_args + [shlex.join(c) for c in commands],
                        cwd=cwd, check=True, stdout=subprocess.DEVNULL)
         return [result["median"] for result in json.load(report)["results"]]
 
@@ -62,11 +64,15 @@ def main():
             "netpbm": (["/bin/sh", "-c", f"{rawtoppm} 640 480 PIC001.RAW | {ppmtopcx} -24bit > pbm.pcx"], 0),
             "cp": ([cp, "PIC001.RAW", "copy.raw"], 0),
         }
+        outputs = {"zorraw": "pic001.pcx", "ImageMagick": "im.pcx", "netpbm": "pbm.pcx", "cp": "copy.raw"}
         for name, (argv, ok_status) in contenders.items():
             status = subprocess.run(argv, cwd=work, stdout=subprocess.DEVNULL).returncode
             if status != ok_status:
                 sys.exit(f"{name} failed with status {status}")
-        median = dict(zip(contenders, median_times([argv for argv, _ in contenders.values()], work, runs)))
+        # Every run of each writes a new file: replacing an old one costs more, and
+        # would cost each a different amount.
+        prepares = [["rm", "-f", outputs[name]] for name in contenders]
+        median = dict(zip(contenders, median_times([argv for argv, _ in contenders.values()], work, runs, prepares)))
         peaks = {name: max(peak_memory_kib(argv, work) for _ in range(3)) for name, (argv, _) in contenders.items()}
         pcx_size = os.path.getsize(os.path.join(work, "pic001.pcx"))
 
