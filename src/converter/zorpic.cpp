@@ -218,8 +218,8 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
         return 0;
     }
 
-    // Stream buffers of 64 KiB: a screenshot then takes a few reads and writes,
-    // not hundreds, and most of a conversion's time was spent in them.
+    // Stream buffers of 64 KiB: a screenshot then takes 15 reads and 2 writes, not
+    // hundreds of each.
     static char raw_buffer[stream_buffer], pcx_buffer[stream_buffer];
     std::setvbuf(raw, raw_buffer, _IOFBF, sizeof raw_buffer);
     std::setvbuf(pcx, pcx_buffer, _IOFBF, sizeof pcx_buffer);
