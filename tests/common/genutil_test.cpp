@@ -9,6 +9,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <regex>
+#include <string>
 
 using testing_support::read_text;
 using testing_support::temp_dir;
@@ -24,6 +25,13 @@ TEST(CreatePtr, CopiesAndBlocksFreeTheOldPointerFirst)
     char *far_text = create_farptr("far", text);  // frees the first copy
     EXPECT_STREQ(far_text, "far");
     EXPECT_EQ(create_ptr(static_cast<const char *>(nullptr), far_text), nullptr);
+    EXPECT_EQ(pc::farcoreleft(), start);
+
+    // Joined copies are sized past what 16 bits count.
+    std::string long_text(70000, 'x');
+    char *joined = create_ptr_cat(long_text.c_str(), ".raw", nullptr);
+    EXPECT_EQ(joined, long_text + ".raw");
+    EXPECT_EQ(create_ptr_cat(nullptr, ".raw", joined), nullptr);  // frees the old one too
     EXPECT_EQ(pc::farcoreleft(), start);
 
     auto *zeros = static_cast<unsigned char *>(create_ptr(16, nullptr));
