@@ -64,22 +64,26 @@ void bug(const char *message, const char *format, ...)
 
 namespace {
 
-void *allocate(uint32_t size, const char *detail)
+void *allocate(size_t size, const char *detail)
 {
-    void *block = pc::farmalloc(size);
+    // A size the far heap cannot count is a request it cannot meet.
+    void *block = size <= UINT32_MAX ? pc::farmalloc(static_cast<uint32_t>(size)) : nullptr;
+    if (!block && size > UINT32_MAX)
+        errno = ENOMEM;
     if (!block)
         bug("Could not allocate memory for pointer!", detail, static_cast<int>(size));
     return block;
 }
 
-char *copy_text(const char *text, void *old, const char *detail)
+char *copy_text(const char *text, const char *suffix, void *old, const char *detail)
 {
     pc::farfree(old);
     if (!text)
         return nullptr;
-    size_t size = std::strlen(text) + 1;
-    auto *copy = static_cast<char *>(allocate(static_cast<uint32_t>(size), detail));
-    std::memcpy(copy, text, size);
+    size_t length = std::strlen(text), extra = std::strlen(suffix);
+    auto *copy = static_cast<char *>(allocate(length + extra + 1, detail));
+    std::memcpy(copy, text, length);
+    std::memcpy(copy + length, suffix, extra + 1);
     return copy;
 }
 
@@ -87,12 +91,17 @@ char *copy_text(const char *text, void *old, const char *detail)
 
 char *create_ptr(const char *text, void *old)
 {
-    return copy_text(text, old, "create_ptr() - *temp_ptr (%d)");
+    return copy_text(text, "", old, "create_ptr() - *temp_ptr (%d)");
 }
 
 char *create_farptr(const char *text, void *old)
 {
-    return copy_text(text, old, "create_farptr() - *temp_ptr (%d)");
+    return copy_text(text, "", old, "create_farptr() - *temp_ptr (%d)");
+}
+
+char *create_ptr_cat(const char *text, const char *suffix, void *old)
+{
+    return copy_text(text, suffix ? suffix : "", old, "create_ptr() - *temp_ptr (%d)");
 }
 
 void *create_ptr(uint16_t size, void *old)

@@ -30,6 +30,10 @@ char *create_ptr(const char *text, void *old);
 void *create_ptr(uint16_t size, void *old);      // all bytes zero
 char *create_farptr(const char *text, void *old);
 void *create_farptr(uint16_t size, void *old);   // first byte zero
+// Heap copy of text followed by suffix, guarded as create_ptr. Its size is reckoned
+// in host terms, for texts from the host (a command-line argument) that may pass
+// what 16 bits count.
+char *create_ptr_cat(const char *text, const char *suffix, void *old);
 
 // A literal 0 is a size, not a null text.
 inline void *create_ptr(int size, void *old) { return create_ptr(static_cast<uint16_t>(size), old); }

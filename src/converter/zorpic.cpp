@@ -26,6 +26,8 @@ namespace {
 
 constexpr int line_bytes = 1920;  // 640 pixels of red, green, blue
 constexpr int max_run = 63;
+constexpr int32_t max_lines = 65536;  // y from 0 to 65535
+constexpr size_t stream_buffer = 65536;
 
 bool put_byte(FILE *out, int value) { return std::fputc(value, out) != EOF; }
 
@@ -43,42 +45,53 @@ bool put_zeros(FILE *out, int count)
 }
 
 constexpr int line_pixels = line_bytes / 3;
-constexpr int slack = 8;  // lets run scanning read a whole word past the last sample
+constexpr int slack = 16;  // lets the run search read a whole block past the last sample
+constexpr int end_words = line_pixels / 64;
 
-// Where the run of v that starts at samples[x] ends: at most max_run samples and
-// never past the plane's end. Compares eight samples at a time.
-int run_end(const uint8_t *samples, int x, uint8_t v)
+// One bit a sample, set where the sample is the last of its run (the next one
+// differs, or the plane ends): runs are then found by counting bits, without a
+// branch per sample or per block that the processor cannot foresee.
+void find_run_ends(const uint8_t *samples, uint64_t (&ends)[end_words])
 {
-    int limit = x + max_run < line_pixels ? x + max_run : line_pixels;
-    const uint64_t pattern = v * 0x0101010101010101ull;
-    int end = x + 1;
-    while (end < limit) {
-        uint64_t word;
-        std::memcpy(&word, samples + end, sizeof word);
-        if (uint64_t diff = word ^ pattern) {
-            if constexpr (std::endian::native == std::endian::little)
-                end += std::countr_zero(diff) / 8;
-            else
-                end += std::countl_zero(diff) / 8;
-            break;
+    for (int w = 0; w < end_words; ++w) {
+        uint64_t word = 0;
+        const uint8_t *at = samples + w * 64;
+#if defined(__x86_64__)
+        for (int i = 0; i < 64; i += 16) {
+            __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i));
+            __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i + 1));
+            auto differs = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)) & 0xFFFF);
+            word |= static_cast<uint64_t>(differs) << i;
         }
-        end += 8;
+#else
+        for (int i = 0; i < 64; ++i)
+            word |= static_cast<uint64_t>(at[i] != at[i + 1]) << i;
+#endif
+        ends[w] = word;
     }
-    return end < limit ? end : limit;
+    ends[end_words - 1] |= 1ull << 63;  // the plane's last sample ends its run
 }
 
 // Appends one plane of a line, run-length encoded, to out; returns the new end.
 uint8_t *encode_plane(const uint8_t *samples, uint8_t *out)
 {
+    uint64_t ends[end_words];
+    find_run_ends(samples, ends);
     int x = 0;
     while (x < line_pixels) {
+        int w = x >> 6;
+        uint64_t bits = ends[w] & (~0ull << (x & 63));
+        while (!bits)
+            bits = ends[++w];
+        int last = w * 64 + std::countr_zero(bits);
+        int n = last + 1 - x < max_run ? last + 1 - x : max_run;
         uint8_t v = samples[x];
-        int end = run_end(samples, x, v);
-        int n = end - x;
-        if (n > 1 || v >= 0xC0)
-            *out++ = static_cast<uint8_t>(0xC0 + n);
-        *out++ = v;
-        x = end;
+        // The count byte is written in any case and overwritten by v when not needed.
+        int counted = n > 1 || v >= 0xC0;
+        out[0] = static_cast<uint8_t>(0xC0 + n);
+        out[counted] = v;
+        out += 1 + counted;
+        x += n;
     }
     return out;
 }
@@ -137,10 +150,10 @@ void split_planes(const uint8_t *line, plane_buffers &planes)
     split_planes_plain(line, planes);
 }
 
-// Encodes the red, then the green, then the blue samples of one line.
-uint8_t *encode_line(const uint8_t *line, uint8_t *out)
+// Encodes the red, then the green, then the blue samples of one line. The planes'
+// slack is zeroed once by the caller and never written.
+uint8_t *encode_line(const uint8_t *line, plane_buffers &planes, uint8_t *out)
 {
-    plane_buffers planes = {};
     split_planes(line, planes);
     for (const uint8_t *plane : planes)
         out = encode_plane(plane, out);
@@ -180,6 +193,14 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
         return 0;
     }
     int32_t remaining = get_filesize(raw);
+    // The PCX header counts lines in 16 bits: a RAW with more is not one picture
+    // (and its length may not even fit the count of 31 bits).
+    if (remaining > max_lines * line_bytes) {
+        write_log_entry("Error: RAW file '%s' has more lines than a PCX file can hold", filename);
+        std::fclose(raw);
+        zorpic_err_code = ZORPIC_ERR_READ;
+        return 0;
+    }
 
     // Writing over the input would destroy it before it is read.
     if (same_file(filename, pcx_name)) {
@@ -196,6 +217,12 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
         zorpic_err_code = ZORPIC_ERR_OPEN;
         return 0;
     }
+
+    // Stream buffers of 64 KiB: a screenshot then takes 15 reads and 2 writes, not
+    // hundreds of each.
+    static char raw_buffer[stream_buffer], pcx_buffer[stream_buffer];
+    std::setvbuf(raw, raw_buffer, _IOFBF, sizeof raw_buffer);
+    std::setvbuf(pcx, pcx_buffer, _IOFBF, sizeof pcx_buffer);
 
     bool written = put_byte(pcx, 0x0A)   // manufacturer
                    && put_byte(pcx, 5)   // version
@@ -219,12 +246,13 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     // Zero-filled, so that a file shorter than one line encodes as black.
     uint8_t line[line_bytes] = {};
     uint8_t encoded[2 * line_bytes];  // the worst case: every sample alone and >= 0xC0
+    plane_buffers planes = {};
     bool read_ok = true;
     while (remaining > 0 && written && read_ok) {
         size_t got = std::fread(line, 1, line_bytes, raw);
         if (got < line_bytes && std::ferror(raw))
             read_ok = false;
-        size_t size = static_cast<size_t>(encode_line(line, encoded) - encoded);
+        size_t size = static_cast<size_t>(encode_line(line, planes, encoded) - encoded);
         written = std::fwrite(encoded, 1, size, pcx) == size;
         remaining -= line_bytes;
     }

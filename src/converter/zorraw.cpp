@@ -89,15 +89,12 @@ void lower_case(char *text)
             *text = static_cast<char>(*text + ('a' - 'A'));
 }
 
-// A copy of name with room for `extension`, which is added when the name has no dot.
+// A copy of name with `extension` added when the name has no dot. An argument may
+// be far longer than 16 bits count, so the copy is sized in host terms.
 char *name_with_extension(const char *name, const char *extension)
 {
-    size_t length = std::strlen(name);
-    auto *copy = static_cast<char *>(create_ptr(static_cast<uint16_t>(length + std::strlen(extension) + 1), nullptr));
-    std::memcpy(copy, name, length + 1);
-    if (!std::strstr(copy, extension) && !std::strchr(copy, '.'))
-        std::strcat(copy, extension);
-    return copy;
+    bool add = !std::strstr(name, extension) && !std::strchr(name, '.');
+    return create_ptr_cat(name, add ? extension : "", nullptr);
 }
 
 void take_pcx_name(const char *name)

@@ -1,6 +1,7 @@
 #include "pc/dos_files.h"
 
 #include "pc/dos_names.h"
+#include "pc/pending_file.h"
 #include "pc/text_stream.h"
 
 #include <cerrno>
@@ -204,7 +205,8 @@ int32_t dos_filelength(FILE *stream)
     int handle = stream ? stream_handle(stream) : -1;
     if (handle < 0 || ::fstat(handle, &st) != 0)
         return -1;
-    return static_cast<int32_t>(st.st_size);
+    // A length past 31 bits stays the largest there is rather than wrap to a small one.
+    return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);
 }
 
 bool dos_same_file(const char *name1, const char *name2)
@@ -216,6 +218,97 @@ bool dos_same_file(const char *name1, const char *name2)
            st1.st_dev == st2.st_dev && st1.st_ino == st2.st_ino;
 }
 
+namespace {
+
+// How a new file takes the place of its target.
+struct replacement {
+    std::string path;       // where the temporary file's name goes: links followed
+    bool exists = false;    // a regular file, whose mode and owner the new one keeps
+    bool in_place = false;  // written where it is, as a plain open would
+    struct stat status {};
+};
+
+// The file a dangling symbolic link points to, made by the open.
+bool follow_dangling(std::string &path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            return errno == ENOENT;
+        if (!S_ISLNK(st.st_mode))
+            return false;
+        char link[PATH_MAX];
+        ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+        if (n < 0)
+            return false;
+        link[n] = '\0';
+        path = link[0] == '/' ? std::string(link) : join(directory_of(path), link);
+    }
+    errno = ELOOP;
+    return false;
+}
+
+bool plan_replacement(const std::string &target, replacement &plan)
+{
+    struct stat st;
+    if (::stat(target.c_str(), &st) != 0) {
+        if (errno != ENOENT)
+            return false;
+        plan.path = target;
+        return follow_dangling(plan.path);
+    }
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    if (::access(target.c_str(), W_OK) != 0)
+        return false;
+    // Only a regular file with one name can be replaced whole: a FIFO or a device is
+    // written to, and a second hard link would split off.
+    if (!S_ISREG(st.st_mode) || st.st_nlink > 1) {
+        plan.in_place = true;
+        return true;
+    }
+    char *real = ::realpath(target.c_str(), nullptr);
+    struct stat real_st;
+    // A link that leads no path to the same file (/proc/self/fd/...) is written through.
+    if (!real || ::stat(real, &real_st) != 0 || real_st.st_dev != st.st_dev || real_st.st_ino != st.st_ino) {
+        std::free(real);
+        plan.in_place = true;
+        return true;
+    }
+    plan.path = real;
+    std::free(real);
+    plan.exists = true;
+    plan.status = st;
+    return true;
+}
+
+FILE *open_in_place(const std::string &target, const open_mode &m, dos_new_file &file)
+{
+    int handle = ::open(target.c_str(), m.flags | O_CLOEXEC, 0666);
+    if (handle < 0)
+        return nullptr;
+    FILE *stream = stream_over(handle, m);
+    if (stream) {
+        file.stream = stream;
+        file.temp_path.clear();
+        file.target_path = target;
+    }
+    return stream;
+}
+
+void discard(int handle, const std::string &temp)
+{
+    int saved = errno;
+    ::close(handle);
+    ::unlink(temp.c_str());
+    release_pending_file();
+    errno = saved;
+}
+
+}  // namespace
+
 FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file)
 {
     open_mode m;
@@ -224,27 +317,12 @@ FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file)
         return nullptr;
     }
     std::string target;
-    if (!dos_host_path(name, true, target))
+    replacement plan;
+    if (!dos_host_path(name, true, target) || !plan_replacement(target, plan))
         return nullptr;
-    mode_t permissions = 0666;
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            errno = EISDIR;
-            return nullptr;
-        }
-        if (::access(target.c_str(), W_OK) != 0)
-            return nullptr;
-        // Replace what a symbolic link points at, not the link.
-        if (char *real = ::realpath(target.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
-        permissions = st.st_mode & 07777;
-    } else if (errno != ENOENT) {
-        return nullptr;
-    }
-    std::string dir = directory_of(target);
+    if (plan.in_place)
+        return open_in_place(target, m, file);
+    std::string dir = directory_of(plan.path);
     static unsigned serial = 0;
     int handle = -1;
     std::string temp;
@@ -255,22 +333,40 @@ FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file)
         temp = join(dir, leaf);
         handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (handle < 0 && errno != EEXIST)
-            return nullptr;
+            break;
     }
-    if (handle < 0)
-        return nullptr;
-    if (permissions != 0666)
-        (void)::fchmod(handle, permissions);
+    if (handle >= 0 && !hold_pending_file(temp.c_str())) {
+        ::close(handle);
+        ::unlink(temp.c_str());
+        handle = -1;
+    }
+    if (handle >= 0 && plan.exists) {
+        // The replacement keeps the owner, or it is written in place: the file stays
+        // whose it was. Its mode is set whole, past the umask.
+        const struct stat &st = plan.status;
+        if (::fchown(handle, st.st_uid, st.st_gid) != 0) {
+            discard(handle, temp);
+            handle = -1;
+        } else {
+            (void)::fchmod(handle, st.st_mode & 07777);
+        }
+    }
+    if (handle < 0) {
+        // Where no temporary file can be made beside it, a file that exists is
+        // written as it always was.
+        return plan.exists ? open_in_place(target, m, file) : nullptr;
+    }
     FILE *stream = stream_over(handle, m);
     if (!stream) {
         int saved = errno;
         ::unlink(temp.c_str());
+        release_pending_file();
         errno = saved;
         return nullptr;
     }
     file.stream = stream;
     file.temp_path = temp;
-    file.target_path = target;
+    file.target_path = plan.path;
     return stream;
 }
 
@@ -280,14 +376,17 @@ int dos_close_new(dos_new_file &file, bool keep)
         return EOF;
     int result = std::fclose(file.stream);
     file.stream = nullptr;
+    if (file.temp_path.empty())
+        return result == 0 ? 0 : EOF;
     int saved = errno;
-    if (result == 0 && keep && ::rename(file.temp_path.c_str(), file.target_path.c_str()) == 0)
-        return 0;
-    if (result == 0 && keep)
+    bool replaced = result == 0 && keep && ::rename(file.temp_path.c_str(), file.target_path.c_str()) == 0;
+    if (result == 0 && keep && !replaced)
         saved = errno;
-    ::unlink(file.temp_path.c_str());
+    if (!replaced)
+        ::unlink(file.temp_path.c_str());
+    release_pending_file();
     errno = saved;
-    return keep || result != 0 ? EOF : 0;
+    return replaced || (!keep && result == 0) ? 0 : EOF;
 }
 
 }  // namespace pc

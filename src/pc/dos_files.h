@@ -16,7 +16,8 @@ namespace pc {
 // Null with errno set on failure.
 FILE *dos_fopen(const char *name, const char *mode);
 
-// File length of the handle under an open stream; -1 when it has none.
+// File length of the handle under an open stream; -1 when it has none, INT32_MAX
+// for any length past 31 bits.
 int32_t dos_filelength(FILE *stream);
 
 // True when both names lead to one existing file (any spelling, links included).
@@ -24,7 +25,15 @@ bool dos_same_file(const char *name1, const char *name2);
 
 // A file written under a temporary name in the target's directory. Only
 // dos_close_new() with keep puts it in place of the target, in one step, so a
-// write cut short never leaves a partial file or harms an older one.
+// write cut short never leaves a partial file or harms an older one; the new file
+// keeps the old one's mode, owner and group. A signal that ends the program
+// meanwhile takes the temporary file with it (pending_file.h).
+//
+// Only a regular file, or a name not there yet, is replaced so. Anything else is
+// written in place, as a plain open would (temp_path stays empty): a FIFO, a
+// device, a file with several hard links, one whose owner cannot be kept, one
+// beside which no temporary file can be made. A dangling symbolic link makes the
+// file it points to.
 struct dos_new_file {
     FILE *stream = nullptr;
     std::string temp_path;    // host paths
@@ -35,9 +44,9 @@ struct dos_new_file {
 // read-only file of that name). The mode must be a "w" mode.
 FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file);
 
-// Closes the stream; with keep, replaces the target by it, otherwise removes it.
-// 0 on success, EOF (errno set) when closing or replacing failed; the temporary
-// file is gone either way.
+// Closes the stream; with keep, replaces the target by it, otherwise removes it
+// (what was written in place stays). 0 on success, EOF (errno set) when closing
+// or replacing failed; the temporary file is gone either way.
 int dos_close_new(dos_new_file &file, bool keep);
 
 // The host path a DOS name leads to; for_create lets the last component be new.

@@ -93,6 +93,8 @@ int16_t farheapcheck()
 {
     if (!first_block)
         return HEAP_EMPTY;
+    if (first_block->prev)
+        return HEAP_CORRUPT;
     uint32_t counted = 0;
     for (block_header *b = first_block; b; b = b->next) {
         if (b->magic != block_magic || (b->next && b->next->prev != b))

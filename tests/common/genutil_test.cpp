@@ -9,6 +9,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <regex>
+#include <string>
 
 using testing_support::read_text;
 using testing_support::temp_dir;
@@ -24,6 +25,13 @@ TEST(CreatePtr, CopiesAndBlocksFreeTheOldPointerFirst)
     char *far_text = create_farptr("far", text);  // frees the first copy
     EXPECT_STREQ(far_text, "far");
     EXPECT_EQ(create_ptr(static_cast<const char *>(nullptr), far_text), nullptr);
+    EXPECT_EQ(pc::farcoreleft(), start);
+
+    // Joined copies are sized past what 16 bits count.
+    std::string long_text(70000, 'x');
+    char *joined = create_ptr_cat(long_text.c_str(), ".raw", nullptr);
+    EXPECT_EQ(joined, long_text + ".raw");
+    EXPECT_EQ(create_ptr_cat(nullptr, ".raw", joined), nullptr);  // frees the old one too
     EXPECT_EQ(pc::farcoreleft(), start);
 
     auto *zeros = static_cast<unsigned char *>(create_ptr(16, nullptr));
@@ -53,20 +61,33 @@ const std::string report_body =
 
 TEST_F(FailureReport, BugWithoutDetail)
 {
-    EXPECT_EXIT(
-        {
-            capture_stdout();
-            errno = 0;
-            bug("Something broke", nullptr);
-        },
-        ::testing::ExitedWithCode(0), "");
-    std::string text = report();
-    ASSERT_EQ(text.substr(0, report_body.size()), report_body);
-    EXPECT_TRUE(std::regex_match(text.substr(report_body.size()),
-                                 std::regex("farheapcheck\\(\\) = -?\\d   farcoreleft = \\d+\n"
-                                            "System Error Code = Error 0 \\(0\\)\n\n"
-                                            "BUG: Something broke\n\n\n\n")))
-        << text;
+    // The errno line names errno as the table has it, and only when it is in the table.
+    struct {
+        int error;
+        std::string line;
+    } cases[] = {
+        {0, "System Error Code = Error 0 (0)\n\n"},
+        {EACCES, "System Error Code = " + std::string(std::strerror(EACCES)) + " (13)\n\n"},
+        {47, "System Error Code = " + std::string(std::strerror(47)) + " (47)\n\n"},
+        {48, ""},
+        {-1, ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EXIT(
+            {
+                capture_stdout();
+                errno = c.error;
+                bug("Something broke", nullptr);
+            },
+            ::testing::ExitedWithCode(0), "");
+        std::string text = report();
+        ASSERT_EQ(text.substr(0, report_body.size()), report_body);
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(text, m, std::regex("[^]*farheapcheck\\(\\) = -?\\d   farcoreleft = \\d+\n"
+                                                         "([^]*)BUG: Something broke\n\n\n\n")))
+            << text;
+        EXPECT_EQ(m[1], c.line) << c.error;
+    }
 }
 
 TEST_F(FailureReport, FileBugHasItsHeadingAndPrintsTheDetailLiterally)

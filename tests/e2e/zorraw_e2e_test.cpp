@@ -3,10 +3,18 @@
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
+#include <chrono>
+#include <csignal>
 #include <ctime>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using bytes = std::vector<unsigned char>;
@@ -123,6 +131,10 @@ TEST_F(Zorraw, ArgumentsDecideWhatIsDone)
         {{"pic001", "/x", "/c"}, 1, converting("pic001.raw", "pic001.pcx", success), "pic001.pcx", "PIC001.RAW"},
         {{"pic001", "/menu", "/c"}, 1, "", "", ""},
         {{"a", "b", "/c"}, 1, converting("b.raw", "a.pcx", success), "a.pcx", "B.RAW"},
+        {{"a.b", "/c"}, 1, converting("a.b", "pcx", success), "pcx", "A.B"},  // all three characters swapped
+        // A dot in a directory counts: no extension is added.
+        {{"shots.old/pic001", "/c"}, 0, converting("shots.old/pic001", "shots.old/picpcx", failure("Could not open file")), "", ""},
+        {{"ZIP", "/c"}, 1, converting("zip.raw", "zip.pcx", success), "zip.pcx", "ZIP.RAW"},
         {{"pic001.r", "/c"}, 1, converting("pic001.r", "pic00pcx", success), "pic00pcx", "PIC001.R"},
         {{"/p:", "pic001"}, 1, converting("pic001.raw", ".pcx", success), ".pcx", "PIC001.RAW"},
         {{"my 100% shot", "/c"}, 1, converting("my 100% shot.raw", "my 100% shot.pcx", success), "my 100% shot.pcx",
@@ -138,6 +150,8 @@ TEST_F(Zorraw, ArgumentsDecideWhatIsDone)
         {{"shot.pcx", "/c"}, 0, converting("shot.pcx", "shot.pcx", failure("Could not open file")), "", ""},
     };
     write_bytes("A.", small_raw('.'));
+    write_bytes("A.B", small_raw('b'));
+    write_bytes("ZIP.RAW", small_raw('Z'));
     const auto before = files_but_log();
     for (const auto &c : cases) {
         std::string shown;
@@ -240,6 +254,191 @@ TEST_F(Zorraw, FullDiskKeepsTheEarlierPcx)
     EXPECT_EQ(read_bytes("PIC001.PCX"), (bytes{'o', 'l', 'd'}));
     EXPECT_EQ(files_but_log(), before);
     EXPECT_EQ(log_entries().rbegin()[1], "Error: Failed to write PCX file 'pic001.pcx'");
+}
+
+TEST_F(Zorraw, ArgumentsOfAnyLengthTheSystemPasses)
+{
+    // Past 65,530 characters a 16-bit size for the copy wrapped; the longest argument
+    // Linux passes is 131,071. No such name can be opened: the conversion says so.
+    for (size_t length : {size_t{65531}, size_t{65535}, size_t{131068}}) {
+        std::string name(length, 'a');
+        auto r = run_process(ZORRAW_EXE, {name, "/c"});
+        EXPECT_EQ(r.status, 0) << length;
+        EXPECT_EQ(r.out, converting(name + ".raw", name + ".pcx", failure("Could not open file"))) << length;
+        // (std::regex, which log_entries() uses, runs out of stack on such lines.)
+        EXPECT_NE(read_text("zorraw.log").find(" - Error: Failed to open RAW file '" + name + ".raw' for reading\r\n"),
+                  std::string::npos);
+
+        r = run_process(ZORRAW_EXE, {"pic001", "/p:" + name});
+        EXPECT_EQ(r.status, 0) << length;
+        EXPECT_EQ(r.out, converting("pic001.raw", name + ".pcx", failure("Could not open file"))) << length;
+        EXPECT_NE(read_text("zorraw.log").find(" - Error: Failed to open PCX file '" + name + ".pcx' for writing\r\n"),
+                  std::string::npos);
+    }
+}
+
+bool has_temporary_file()
+{
+    for (const auto &name : listing("."))
+        if (name.rfind("ZR", 0) == 0 && name.size() == 12 && name.ends_with(".TMP"))
+            return true;
+    return false;
+}
+
+// What is not a regular file is written to, as a plain open for writing would,
+// and stays what it was.
+TEST_F(Zorraw, PcxNamesThatAreNoRegularFileAreWrittenTo)
+{
+    ASSERT_EQ(run_process(ZORRAW_EXE, {"pic001", "/p:ref.pcx"}).status, 1);
+    const bytes reference = read_bytes("ref.pcx");
+
+    // The reader holds a write end of its own too, so that it waits for zorraw's
+    // data, and ends, whatever zorraw does with the name.
+    ASSERT_EQ(::mkfifo("FIFO.PCX", 0644), 0);
+    int read_end = ::open("FIFO.PCX", O_RDONLY | O_NONBLOCK);
+    int write_end = ::open("FIFO.PCX", O_WRONLY);
+    ASSERT_GE(read_end, 0);
+    ASSERT_GE(write_end, 0);
+    ::fcntl(read_end, F_SETFL, 0);
+    bytes piped;
+    std::thread reader([&] {
+        unsigned char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(read_end, buffer, sizeof buffer)) > 0)
+            piped.insert(piped.end(), buffer, buffer + n);
+    });
+    auto r = run_process(ZORRAW_EXE, {"pic001", "/p:fifo.pcx"});
+    ::close(write_end);
+    reader.join();
+    ::close(read_end);
+    EXPECT_EQ(r.out, converting("pic001.raw", "fifo.pcx", success));
+    EXPECT_EQ(piped, reference);
+    struct stat st;
+    ASSERT_EQ(::lstat("FIFO.PCX", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // Standard output through a link: the PCX comes out ahead of the messages,
+    // which are held in their buffer until the end.
+    fs::create_symlink("/proc/self/fd/1", "STDOUT.PCX");
+    r = run_process(ZORRAW_EXE, {"pic001", "/p:stdout.pcx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, std::string(reference.begin(), reference.end()) + converting("pic001.raw", "stdout.pcx", success));
+    EXPECT_TRUE(fs::is_symlink("STDOUT.PCX"));
+
+    // A device: as root one made here (the replacement would have made it a plain
+    // file), as a user a link to the system's null device.
+    if (::geteuid() == 0)
+        ASSERT_EQ(::mknod("NULL.PCX", S_IFCHR | 0666, makedev(1, 3)), 0);
+    else
+        fs::create_symlink("/dev/null", "NULL.PCX");
+    r = run_process(ZORRAW_EXE, {"pic001", "/p:null.pcx"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, converting("pic001.raw", "null.pcx", success));
+    ASSERT_EQ(::stat("NULL.PCX", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    EXPECT_FALSE(has_temporary_file());
+}
+
+// Starts zorraw with its output to nothing and the three signals at their default.
+pid_t start_zorraw(const std::vector<std::string> &args)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int null_fd = ::open("/dev/null", O_RDWR);
+        ::dup2(null_fd, 0);
+        ::dup2(null_fd, 1);
+        for (int s : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(s, SIG_DFL);
+        testing_support::exec_program(ZORRAW_EXE, args, {});
+    }
+    return pid;
+}
+
+TEST_F(Zorraw, InterruptedConversionLeavesNoTemporaryFile)
+{
+    // Noise of 40,000 lines: a conversion long enough to be caught in the middle.
+    bytes noise(1920 * 40000);
+    uint32_t x = 2463534242u;
+    for (auto &b : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = static_cast<unsigned char>(x);
+    }
+    write_bytes("NOISE.RAW", noise);
+    write_bytes("NOISE.PCX", {'o', 'l', 'd'});
+    const auto before = files_but_log();
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        bool interrupted = false;
+        // A run the signal reached only after its end says nothing: try again.
+        for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
+            pid_t pid = start_zorraw({"noise", "/c"});
+            auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!has_temporary_file() && std::chrono::steady_clock::now() < give_up && ::waitpid(pid, nullptr, WNOHANG) == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            ::kill(pid, signal_number);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            interrupted = WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+            if (!interrupted)
+                write_bytes("NOISE.PCX", {'o', 'l', 'd'});
+        }
+        EXPECT_TRUE(interrupted) << signal_number;
+        EXPECT_EQ(files_but_log(), before) << signal_number;
+        EXPECT_EQ(read_bytes("NOISE.PCX"), (bytes{'o', 'l', 'd'})) << signal_number;
+    }
+}
+
+// Whether files here can hold holes, so that a RAW of gigabytes takes no room.
+bool sparse_files_here()
+{
+    int fd = ::open("SPARSE.TEST", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    bool sparse = fd >= 0 && ::ftruncate(fd, off_t{1} << 30) == 0;
+    struct stat st;
+    sparse = sparse && ::fstat(fd, &st) == 0 && st.st_blocks * 512 < (off_t{1} << 20);
+    ::close(fd);
+    ::unlink("SPARSE.TEST");
+    return sparse;
+}
+
+TEST_F(Zorraw, RawOfMoreLinesThanAPcxHoldsIsRefused)
+{
+    ASSERT_TRUE(sparse_files_here()) << "the temporary directory's file system has no sparse files";
+    constexpr off_t line = 1920, most = 65536 * line;
+    struct {
+        const char *name;
+        off_t size;
+    } refused[] = {
+        {"one byte past the most lines", most + 1},
+        {"3 GiB, past 31 bits", off_t{3} << 30},
+        {"4 GiB and a line, a line in 32 bits", (off_t{4} << 30) + line},
+    };
+    write_bytes("HUGE.PCX", {'o', 'l', 'd'});
+    for (const auto &c : refused) {
+        ASSERT_EQ(::truncate("PIC001.RAW", 0), 0);
+        ASSERT_EQ(::truncate("PIC001.RAW", c.size), 0);
+        auto r = run_process(ZORRAW_EXE, {"pic001", "/p:huge"});
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out, converting("pic001.raw", "huge.pcx", failure("Error reading from file"))) << c.name;
+        EXPECT_EQ(log_entries().rbegin()[1], "Error: RAW file 'pic001.raw' has more lines than a PCX file can hold")
+            << c.name;
+        EXPECT_EQ(read_bytes("HUGE.PCX"), (bytes{'o', 'l', 'd'})) << c.name;
+    }
+
+    // The most there can be converts in full: a black line is three planes of ten
+    // runs of 63 and one of 10.
+    ASSERT_EQ(::truncate("PIC001.RAW", 0), 0);
+    ASSERT_EQ(::truncate("PIC001.RAW", most), 0);
+    auto r = run_process(ZORRAW_EXE, {"pic001", "/p:huge"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, converting("pic001.raw", "huge.pcx", success));
+    bytes black_plane;
+    for (int i = 0; i < 10; ++i)
+        black_plane.insert(black_plane.end(), {0xFF, 0x00});
+    black_plane.insert(black_plane.end(), {0xCA, 0x00});
+    bytes pcx = read_bytes("HUGE.PCX");
+    ASSERT_EQ(pcx.size(), 128 + 65536 * 3 * black_plane.size() + 1);
+    for (size_t at = 128; at + 1 < pcx.size(); at += black_plane.size())
+        ASSERT_TRUE(std::equal(black_plane.begin(), black_plane.end(), pcx.begin() + static_cast<long>(at))) << at;
+    EXPECT_EQ(pcx.back(), 0x0C);
 }
 
 }  // namespace

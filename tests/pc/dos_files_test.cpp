@@ -1,12 +1,19 @@
 #include "pc/dos_files.h"
 
+#include "pc/host/terminal.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cctype>
+#include <csignal>
+#include <functional>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using testing_support::listing;
@@ -29,6 +36,38 @@ std::string read_stream(FILE *f)
 void write_text(const fs::path &path, const std::string &text)
 {
     write_bytes(path, std::vector<unsigned char>(text.begin(), text.end()));
+}
+
+// Runs check in a child process as an ordinary user: as nobody when the tests run
+// as root, so that what root may always do is refused there too. Its result.
+bool as_a_user(const std::function<bool()> &check)
+{
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+struct stat status_of(const char *path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path, &st), 0) << path;
+    return st;
+}
+
+// Writes text as the new file of name and keeps it; true when all went well.
+bool replace(const char *name, const char *text)
+{
+    pc::dos_new_file file;
+    if (!pc::dos_fopen_new(name, "wb", file))
+        return false;
+    std::fputs(text, file.stream);
+    return pc::dos_close_new(file, true) == 0;
 }
 
 class DosFiles : public ::testing::Test {
@@ -78,11 +117,13 @@ TEST_F(DosFiles, NamesResolveCaseInsensitivelyWithEitherSlash)
 
 TEST_F(DosFiles, DriveCIsTheHostRoot)
 {
-    std::string dos = "C:" + (dir.path() / "shots" / "pic001.raw").string();
-    std::replace(dos.begin(), dos.end(), '/', '\\');
-    std::string host;
-    ASSERT_TRUE(pc::dos_host_path(dos.c_str(), false, host));
-    EXPECT_EQ(fs::path(host), dir.path() / "SHOTS" / "PIC001.RAW");
+    for (char separator : {'\\', '/'}) {
+        std::string dos = "C:" + (dir.path() / "shots" / "pic001.raw").string();
+        std::replace(dos.begin(), dos.end(), '/', separator);
+        std::string host;
+        ASSERT_TRUE(pc::dos_host_path(dos.c_str(), false, host)) << dos;
+        EXPECT_EQ(fs::path(host), dir.path() / "SHOTS" / "PIC001.RAW") << dos;
+    }
 }
 
 TEST_F(DosFiles, WritingTakesTheSpellingOfAnExistingFile)
@@ -110,6 +151,11 @@ TEST_F(DosFiles, TextStreamsStoreCrLfAndReadItBack)
     FILE *f = pc::dos_fopen("in.txt", "rt");
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(read_stream(f), "a\nb\rc\n");
+    std::fclose(f);
+    write_text("cr.txt", "a\r\nend\r");  // a CR with nothing after it stays
+    f = pc::dos_fopen("cr.txt", "rt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(read_stream(f), "a\nend\r");
     std::fclose(f);
 
     f = pc::dos_fopen("in.txt", "rb");
@@ -197,11 +243,166 @@ TEST_F(DosFiles, NewFileFailsWhereWritingWould)
     pc::dos_new_file file;
     EXPECT_EQ(pc::dos_fopen_new("shots", "wb", file), nullptr);
     EXPECT_EQ(pc::dos_fopen_new("nodir\\x.pcx", "wb", file), nullptr);
-    if (::geteuid() != 0) {  // root may write anything
-        EXPECT_EQ(pc::dos_fopen_new("locked.pcx", "wb", file), nullptr);
-    }
+    fs::permissions(".", fs::perms::all);
+    EXPECT_TRUE(as_a_user([] {
+        pc::dos_new_file locked;
+        return pc::dos_fopen_new("locked.pcx", "wb", locked) == nullptr && errno == EACCES;
+    }));
     EXPECT_EQ(pc::dos_fopen_new("x.pcx", "rb", file), nullptr);
     EXPECT_EQ(read_text("LOCKED.PCX"), "old");
+}
+
+TEST_F(DosFiles, NewFileKeepsModeOwnerAndGroupPastTheUmask)
+{
+    // As root the file goes to another owner; as a user, to another of its groups
+    // where it has one.
+    uid_t owner = ::geteuid() == 0 ? 12345 : ::geteuid();
+    gid_t group = ::geteuid() == 0 ? 12345 : ::getegid();
+    gid_t groups[64];
+    int count = ::getgroups(64, groups);
+    for (int i = 0; ::geteuid() != 0 && i < count; ++i)
+        if (groups[i] != ::getegid())
+            group = groups[i];
+    mode_t old_umask = ::umask(022);
+    for (mode_t mode : {0666, 0640, 0604}) {
+        write_text("OUT.PCX", "old");
+        ASSERT_EQ(::chown("OUT.PCX", owner, group), 0);
+        ASSERT_EQ(::chmod("OUT.PCX", mode), 0);
+        ino_t before = status_of("OUT.PCX").st_ino;
+        ASSERT_TRUE(replace("out.pcx", "new")) << std::oct << mode;
+        struct stat st = status_of("OUT.PCX");
+        EXPECT_NE(st.st_ino, before) << "replaced, not written over";
+        EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+        EXPECT_EQ(st.st_uid, owner);
+        EXPECT_EQ(st.st_gid, group);
+        EXPECT_EQ(read_text("OUT.PCX"), "new");
+    }
+    ::umask(old_umask);
+    EXPECT_EQ(listing("."), (std::vector<std::string>{"DUP.a", "Dup.A", "EXACT.RAW", "Mixed.Txt", "OUT.PCX", "SHOTS", "exact.raw"}));
+}
+
+TEST_F(DosFiles, WhatCannotBeReplacedWholeIsWrittenInPlace)
+{
+    write_text("LINKED.PCX", "old");
+    fs::create_hard_link("LINKED.PCX", "SHOTS/OTHER.PCX");
+    ASSERT_TRUE(replace("linked.pcx", "new"));
+    EXPECT_EQ(status_of("LINKED.PCX").st_ino, status_of("SHOTS/OTHER.PCX").st_ino);
+    EXPECT_EQ(read_text("SHOTS/OTHER.PCX"), "new");
+
+    ASSERT_EQ(::mkfifo("PIPE.PCX", 0644), 0);
+    std::string piped;
+    std::thread reader([&] { piped = read_text("PIPE.PCX"); });
+    ASSERT_TRUE(replace("pipe.pcx", "through the pipe"));
+    reader.join();
+    EXPECT_EQ(piped, "through the pipe");
+    EXPECT_TRUE(S_ISFIFO(status_of("PIPE.PCX").st_mode));
+
+    // A dangling link makes the file it points to, relative to the link.
+    fs::create_symlink("../MADE.PCX", "SHOTS/LINK.PCX");
+    ASSERT_TRUE(replace("shots/link.pcx", "made"));
+    EXPECT_TRUE(fs::is_symlink("SHOTS/LINK.PCX"));
+    EXPECT_EQ(read_text("MADE.PCX"), "made");
+}
+
+TEST_F(DosFiles, NewFileWhereItCannotBeReplacedWholeAsAUser)
+{
+    // A writable file in a directory closed to new files, and a file whose owner
+    // the writer cannot give the new one: both are written over, as before.
+    fs::create_directory("CLOSED");
+    write_text("CLOSED/OUT.PCX", "old");
+    write_text("THEIRS.PCX", "old");
+    fs::permissions("CLOSED/OUT.PCX", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    fs::permissions("THEIRS.PCX", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown("THEIRS.PCX", 12345, 12345), 0);
+    }
+    fs::permissions("CLOSED", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(".", fs::perms::all);
+    ino_t closed = status_of("CLOSED/OUT.PCX").st_ino, theirs = status_of("THEIRS.PCX").st_ino;
+    EXPECT_TRUE(as_a_user([] { return replace("closed\\out.pcx", "new") && replace("theirs.pcx", "new"); }));
+    EXPECT_EQ(read_text("CLOSED/OUT.PCX"), "new");
+    EXPECT_EQ(status_of("CLOSED/OUT.PCX").st_ino, closed);
+    EXPECT_EQ(listing("CLOSED"), std::vector<std::string>{"OUT.PCX"});
+    if (::geteuid() == 0) {
+        EXPECT_EQ(read_text("THEIRS.PCX"), "new");
+        EXPECT_EQ(status_of("THEIRS.PCX").st_ino, theirs);
+        EXPECT_EQ(status_of("THEIRS.PCX").st_uid, 12345u);
+    }
+    fs::permissions("CLOSED", fs::perms::owner_all);
+}
+
+// A signal that ends the program while a new file is written takes the
+// temporary file with it; one that only asks an interactive program to end later
+// leaves the conversion to finish.
+TEST_F(DosFiles, SignalThatEndsTheProgramRemovesTheTemporaryFile)
+{
+    write_text("OUT.PCX", "old");
+    const auto before = listing(".");
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                pc::dos_new_file file;
+                if (!pc::dos_fopen_new("out.pcx", "wb", file))
+                    std::_Exit(1);
+                std::fputs("cut short", file.stream);
+                std::fflush(file.stream);
+                ::raise(signal_number);
+                std::_Exit(2);
+            },
+            ::testing::KilledBySignal(signal_number), "");
+        EXPECT_EQ(listing("."), before) << signal_number;
+        EXPECT_EQ(read_text("OUT.PCX"), "old");
+    }
+}
+
+TEST_F(DosFiles, SignalChainsToTheTerminalsHandlers)
+{
+    write_text("OUT.PCX", "old");
+    const auto before = listing(".");
+    // Deferred: the file stays and is finished; then, no longer deferring, a second
+    // signal ends the program at once and takes the next file's temporary file.
+    EXPECT_EXIT(
+        {
+            pc::terminal::defer_termination();
+            pc::dos_new_file file;
+            if (!pc::dos_fopen_new("out.pcx", "wb", file))
+                std::_Exit(1);
+            ::raise(SIGINT);
+            std::fputs("finished", file.stream);
+            if (pc::dos_close_new(file, true) != 0 || pc::terminal::termination_requested() != SIGINT)
+                std::_Exit(3);
+            if (!pc::dos_fopen_new("out.pcx", "wb", file))
+                std::_Exit(4);
+            ::raise(SIGTERM);
+            std::_Exit(5);
+        },
+        ::testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(listing("."), before);
+    EXPECT_EQ(read_text("OUT.PCX"), "finished");
+}
+
+void count_hangup(int) {}
+
+TEST_F(DosFiles, HandlersFoundComeBackAndIgnoredSignalsStayIgnored)
+{
+    EXPECT_EXIT(
+        {
+            std::signal(SIGHUP, count_hangup);
+            std::signal(SIGINT, SIG_IGN);
+            pc::dos_new_file file;
+            if (!pc::dos_fopen_new("out.pcx", "wb", file))
+                std::_Exit(1);
+            struct sigaction during;
+            ::sigaction(SIGINT, nullptr, &during);
+            ::raise(SIGINT);  // ignored as before: the conversion goes on
+            bool ok = during.sa_handler == SIG_IGN && pc::dos_close_new(file, true) == 0;
+            struct sigaction after;
+            ::sigaction(SIGHUP, nullptr, &after);
+            std::_Exit(ok && !(after.sa_flags & SA_SIGINFO) && after.sa_handler == count_hangup ? 7 : 8);
+        },
+        ::testing::ExitedWithCode(7), "");
+    EXPECT_TRUE(fs::exists("out.pcx"));
 }
 
 }  // namespace

@@ -44,14 +44,27 @@ TEST_F(FarHeap, LoweringTheBudgetBelowWhatIsUsedLeavesNothing)
 TEST_F(FarHeap, CheckFindsADamagedBlock)
 {
     void *a = pc::farmalloc(16);
-    void *b = pc::farmalloc(16);
+    void *b = pc::farmalloc(16);  // the newest block comes first in the heap's list
     ASSERT_EQ(pc::farheapcheck(), pc::HEAP_OK);
-    // A stray write just before b, as an overrun of the block in front would do.
-    auto *header = static_cast<unsigned char *>(b) - 32;
-    header[0] ^= 0xFF;
-    EXPECT_EQ(pc::farheapcheck(), pc::HEAP_CORRUPT);
-    header[0] ^= 0xFF;
-    EXPECT_EQ(pc::farheapcheck(), pc::HEAP_OK);
+    // A stray write into a header, as an overrun of the block in front would do:
+    // its guard, its size, or its link back to the block before it.
+    struct {
+        const char *name;
+        void *block;
+        size_t offset;
+    } cases[] = {
+        {"guard", b, 0},
+        {"size", a, 4},
+        {"prev link", a, 8},
+        {"prev link of the first block", b, 8},
+    };
+    for (const auto &c : cases) {
+        auto *header = static_cast<unsigned char *>(c.block) - 32;
+        header[c.offset] ^= 0x10;
+        EXPECT_EQ(pc::farheapcheck(), pc::HEAP_CORRUPT) << c.name;
+        header[c.offset] ^= 0x10;
+        EXPECT_EQ(pc::farheapcheck(), pc::HEAP_OK) << c.name;
+    }
     pc::farfree(b);
     pc::farfree(a);
 }
