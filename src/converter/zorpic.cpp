@@ -5,6 +5,7 @@
 #include "commonsv/svga.h"
 #include "pc/farheap.h"
 
+#include <algorithm>
 #include <bit>
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -293,6 +294,9 @@ int ZOR_RAW::display(const char *name)
         return 0;
     }
     int32_t pixels = get_filesize(raw) / 3;
+    // Pixels past the card's memory have nowhere to go: a huge file is read no further.
+    if (vinfo.total_memory)
+        pixels = std::min(pixels, static_cast<int32_t>(vinfo.total_memory) * 32768);
     uint32_t offset = 0;
     uint16_t bank = 0;
     set_vesa_bank(0);

@@ -120,6 +120,17 @@ TEST_F(Display, FileLargerThanTheCardStaysInTheWindow)
     EXPECT_EQ(pc::card::memory().size(), 1024u * 1024u);
 }
 
+// Pixels past the card's memory have nowhere to go, so a huge file is not read
+// to its end (a 3 GiB one would take minutes).
+TEST_F(Display, FileLargerThanTheCardIsReadOnlyAsFarAsTheMemoryGoes)
+{
+    write_bytes("PIC.RAW", {0xFF, 0, 0});
+    fs::resize_file("PIC.RAW", 3ull << 30);
+    ASSERT_EQ(image.display("pic.raw"), 1);
+    EXPECT_EQ(pc::test::bank_switches(), 16u);  // banks 0 to 15, each once
+    EXPECT_EQ(word_at(pc::card::memory(), 0), 0x7C00);
+}
+
 TEST_F(Display, FailuresGiveTheirCodes)
 {
     ZOR_RAW nameless;
