@@ -97,10 +97,13 @@ char *name_with_extension(const char *name, const char *extension)
     return create_ptr_cat(name, add ? extension : "", nullptr);
 }
 
+bool pcx_name_given = false;  // by "/p:", not derived from a RAW name
+
 void take_pcx_name(const char *name)
 {
     pc::farfree(pcx_filename);
     pcx_filename = name_with_extension(name, ".pcx");
+    pcx_name_given = true;
 }
 
 void take_raw_name(const char *name)
@@ -108,6 +111,12 @@ void take_raw_name(const char *name)
     pc::farfree(raw_filename);
     raw_filename = name_with_extension(name, ".raw");
     size_t length = std::strlen(raw_filename);
+    // A derived name follows the RAW name in effect: with several names (a shell
+    // pattern), the picture must not be written under another picture's name.
+    if (!pcx_name_given) {
+        pc::farfree(pcx_filename);
+        pcx_filename = nullptr;
+    }
     // Names of one or two characters ("." or "a.") have nothing to swap for "pcx";
     // they get no PCX name, and converting them asks for "/p:".
     if (!pcx_filename && length >= 3) {

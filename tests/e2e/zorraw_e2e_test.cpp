@@ -130,7 +130,10 @@ TEST_F(Zorraw, ArgumentsDecideWhatIsDone)
         {{"what?"}, 1, help_text, "", ""},
         {{"pic001", "/x", "/c"}, 1, converting("pic001.raw", "pic001.pcx", success), "pic001.pcx", "PIC001.RAW"},
         {{"pic001", "/menu", "/c"}, 1, "", "", ""},
-        {{"a", "b", "/c"}, 1, converting("b.raw", "a.pcx", success), "a.pcx", "B.RAW"},
+        // The last RAW name counts, and a derived PCX name follows it: a shell's
+        // "*.raw" must not write the last picture under the first one's name.
+        {{"a", "b", "/c"}, 1, converting("b.raw", "b.pcx", success), "b.pcx", "B.RAW"},
+        {{"/p:temp", "a", "b", "/c"}, 1, converting("b.raw", "temp.pcx", success), "temp.pcx", "B.RAW"},
         {{"a.b", "/c"}, 1, converting("a.b", "pcx", success), "pcx", "A.B"},  // all three characters swapped
         // A dot in a directory counts: no extension is added.
         {{"shots.old/pic001", "/c"}, 0, converting("shots.old/pic001", "shots.old/picpcx", failure("Could not open file")), "", ""},
