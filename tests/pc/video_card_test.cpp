@@ -5,6 +5,7 @@
 #include "pc/memory.h"
 #include "pc/video_bios.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +82,26 @@ TEST_F(VideoCard, WhatTheWindowHeldBeforeTheFirstModeIsBankZero)
     pc::test::configure_card(pc::default_card());  // a new card: nothing of the old one stays
     EXPECT_EQ(window()[7], 0);
     EXPECT_EQ(pc::card::memory()[7], 0);
+}
+
+// A death test's child is a copy of the machine: what it draws stays its own.
+TEST_F(VideoCard, AForkedChildDrawsOnACardOfItsOwn)
+{
+    ASSERT_EQ(vbe(0x4F02, 0x101), 0x004F);
+    ASSERT_EQ(vbe(0x4F05, 0, 0, 2), 0x004F);
+    window()[1] = 0x11;
+    EXPECT_EXIT(
+        {
+            bool inherited = window()[1] == 0x11 && pc::card::memory()[2 * 0x10000u + 1] == 0x11;
+            window()[1] = 0x22;
+            bool agree = pc::card::memory()[2 * 0x10000u + 1] == 0x22;
+            vbe(0x4F05, 0, 0, 3);
+            window()[1] = 0x33;
+            std::_Exit(inherited && agree && pc::card::memory()[3 * 0x10000u + 1] == 0x33 ? 10 : 11);
+        },
+        ::testing::ExitedWithCode(10), "");
+    EXPECT_EQ(window()[1], 0x11);
+    EXPECT_EQ(pc::card::memory()[3 * 0x10000u + 1], 0);
 }
 
 TEST_F(VideoCard, ControllerBlockFollowsTheCard)
