@@ -3,9 +3,9 @@
 #include "pc/dos_directory.h"
 #include "pc/dos_drives.h"
 #include "pc/dos_find.h"
-#include "pc/farheap.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -47,11 +47,11 @@ int isdirectory(const char *path)
 {
     if (!path)
         return 0;
-    char *copy = create_ptr(path, nullptr);
-    rstrip(copy);
-    int changed = pc::chdir(copy) == 0;
-    pc::farfree(copy);
-    return changed;
+    // The copy lies outside the far heap: a test that answers 0 or 1 must not
+    // end the program when that runs out.
+    std::string copy = path;
+    rstrip(copy.data());
+    return pc::chdir(copy.c_str()) == 0;
 }
 
 int iswildcard(const char *name)

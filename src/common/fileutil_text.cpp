@@ -12,67 +12,50 @@ bool blank(int c)
     return c == ' ' || c == '\t';
 }
 
-// Keeps c while there is room. A character past the limit is read and lost;
-// the limit reached exactly is no overflow.
-bool keep(int c, char *buffer, int max_len, int &count)
+// Stores characters from c on until one that ends() or the end of the file,
+// which is left in c. Past the limit the character read is lost: only then is
+// the text too long, so one of exactly max_len characters is not.
+template <typename Ends>
+int read_piece(FILE *f, int &c, char *buffer, const int max_len, Ends ends, const char *caller)
 {
-    if (!buffer)
-        return true;
-    if (count >= max_len)
-        return false;
-    buffer[count++] = static_cast<char>(c);
-    return true;
-}
-
-int limit_of(int max_len)
-{
-    return max_len < 0 ? 0 : max_len;
+    const int limit = max_len < 0 ? 0 : max_len;
+    int count = 0;
+    bool too_long = false;
+    for (; c != EOF && !ends(c); c = std::fgetc(f)) {
+        if (!buffer)
+            continue;
+        if (count >= limit) {
+            too_long = true;
+            break;
+        }
+        buffer[count++] = static_cast<char>(c);
+    }
+    if (buffer)
+        buffer[count] = 0;
+    if (c == EOF)
+        return READ_EOF;
+    if (too_long) {
+        write_log_entry("Max string length exceeded, %d - %s()", max_len, caller);
+        return READ_TOO_LONG;
+    }
+    return READ_OK;
 }
 
 }  // namespace
 
 int read_eol(FILE *f, char *buffer, const int max_len)
 {
-    int limit = limit_of(max_len);
-    int count = 0;
-    int c;
-    bool kept = true;
-    while ((c = std::fgetc(f)) != EOF && c != '\n') {
-        if (!(kept = keep(c, buffer, limit, count)))
-            break;
-    }
-    if (buffer)
-        buffer[count] = 0;
-    if (c == EOF)
-        return READ_EOF;
-    if (!kept) {
-        write_log_entry("Max string length exceeded, %d - read_eol()", max_len);
-        return READ_TOO_LONG;
-    }
-    return READ_OK;
+    int c = std::fgetc(f);
+    return read_piece(f, c, buffer, max_len, [](int k) { return k == '\n'; }, "read_eol");
 }
 
 int read_word(FILE *f, char *buffer, const int max_len)
 {
-    int limit = limit_of(max_len);
-    int count = 0;
     int c;
     while (blank(c = std::fgetc(f))) {
     }
-    bool kept = true;
-    for (; c != EOF && c != '\n' && !blank(c); c = std::fgetc(f)) {
-        if (!(kept = keep(c, buffer, limit, count)))
-            break;
-    }
-    if (buffer)
-        buffer[count] = 0;
-    if (c == EOF)
-        return READ_EOF;
-    if (!kept) {
-        write_log_entry("Max string length exceeded, %d - read_word()", max_len);
-        return READ_TOO_LONG;
-    }
-    return c == '\n' ? READ_EOL : READ_OK;
+    int status = read_piece(f, c, buffer, max_len, [](int k) { return k == '\n' || blank(k); }, "read_word");
+    return status == READ_OK && c == '\n' ? READ_EOL : status;
 }
 
 char *read_file(const char *name)

@@ -4,6 +4,7 @@
 #include "pc/video_palette.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -85,6 +86,52 @@ bool map_window(uint32_t bank)
     return at != MAP_FAILED;
 }
 
+// A memory file of the card's size that begins with `from`, mapped at memory;
+// -1 when the host cannot give one.
+int new_memory_file(const uint8_t *from, size_t from_size, uint8_t *&memory)
+{
+    const size_t size = memory_size(state().config);
+    int file = ::memfd_create("video memory", MFD_CLOEXEC);
+    if (file < 0)
+        return -1;
+    void *at = MAP_FAILED;
+    if (::ftruncate(file, static_cast<off_t>(size)) == 0)
+        at = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    if (at == MAP_FAILED) {
+        ::close(file);
+        return -1;
+    }
+    memory = static_cast<uint8_t *>(at);
+    std::memcpy(memory, from, from_size);
+    return file;
+}
+
+// A process forked without exec (a death test) would otherwise draw on its
+// parent's card: the shared mapping is the same memory in both.
+void own_memory_in_child()
+{
+    card_state &s = state();
+    if (!s.memory)
+        return;
+    const size_t size = memory_size(s.config);
+    uint8_t *copy = nullptr;
+    int file = new_memory_file(s.memory, size, copy);
+    if (file < 0)
+        return;  // no memory for a copy: the child goes on sharing
+    int old_file = s.file;
+    uint8_t *old_memory = s.memory;
+    s.file = file;
+    if (!map_window(s.bank)) {
+        s.file = old_file;
+        ::munmap(copy, size);
+        ::close(file);
+        return;
+    }
+    s.memory = copy;
+    ::munmap(old_memory, size);
+    ::close(old_file);
+}
+
 // Before the memory exists the window stands for bank 0: what was written
 // there is carried over.
 bool make_memory()
@@ -92,25 +139,21 @@ bool make_memory()
     card_state &s = state();
     if (s.memory)
         return true;
-    const size_t size = memory_size(s.config);
-    s.file = ::memfd_create("video memory", MFD_CLOEXEC);
+    static const bool fork_handled = ::pthread_atfork(nullptr, nullptr, own_memory_in_child) == 0;
+    (void)fork_handled;
+    uint8_t *memory = nullptr;
+    s.file = new_memory_file(window(), bank_size, memory);
     if (s.file < 0)
         return false;
-    void *memory = MAP_FAILED;
-    if (::ftruncate(s.file, static_cast<off_t>(size)) == 0)
-        memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, s.file, 0);
-    if (memory != MAP_FAILED) {
-        std::memcpy(memory, window(), bank_size);
-        if (map_window(0)) {
-            s.memory = static_cast<uint8_t *>(memory);
-            s.bank = 0;
-            return true;
-        }
-        ::munmap(memory, size);
+    if (!map_window(0)) {
+        ::munmap(memory, memory_size(s.config));
+        ::close(s.file);
+        s.file = -1;
+        return false;
     }
-    ::close(s.file);
-    s.file = -1;
-    return false;
+    s.memory = memory;
+    s.bank = 0;
+    return true;
 }
 
 void clear_memory()

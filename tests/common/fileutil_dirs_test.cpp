@@ -2,8 +2,10 @@
 
 #include "pc/dos_directory.h"
 #include "pc/dos_drives.h"
+#include "pc/farheap.h"
 #include "support/temp_dir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
@@ -73,6 +75,21 @@ TEST_F(DirHelpers, IsDirectoryTestsTheWholePathAndStaysThere)
         EXPECT_EQ(isdirectory(c.path), c.result) << c.path;
         EXPECT_EQ(dos_cwd(), root + c.cwd) << c.path;
     }
+}
+
+// A test helper answers 1 or 0 and never ends the program: it needs none of
+// the program's memory.
+TEST_F(DirHelpers, IsDirectoryWithTheHeapUsedUp)
+{
+    fs::create_directory("SUB");
+    EXPECT_EXIT(
+        {
+            pc::test::set_heap_budget(0);
+            int missing = isdirectory("missing");
+            int inside = isdirectory("sub  ");
+            std::_Exit(10 + 2 * inside + missing + (dos_cwd() == root + "\\SUB" ? 4 : 0));
+        },
+        ::testing::ExitedWithCode(16), "");
 }
 
 TEST_F(DirHelpers, CheckDiskAnswersOnlyForADriveThereIs)

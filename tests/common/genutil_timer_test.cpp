@@ -64,6 +64,10 @@ protected:
         close_log_file();
         pc::setvect(0x1C, pc::bios_timer::int1c);
         Old_Timer_Saved = 0;
+        // The rate as the BIOS had it, even after a test that failed half-way.
+        pc::outportb(0x43, 0x36);
+        pc::outportb(0x40, 0);
+        pc::outportb(0x40, 0);
         pc::test::release_timer_clock();
     }
     // One tick at a time, so each run is known by its tick.
@@ -290,10 +294,6 @@ TEST_F(TaskList, ChangeTimerProgramsChannelZeroAndLogsTheFrequency)
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(texts[1 + i], cases[i].entry);
 
-    // Put back as the BIOS had it, for the tests after this one.
-    pc::outportb(0x43, 0x36);
-    pc::outportb(0x40, 0);
-    pc::outportb(0x40, 0);
 }
 
 // The exit handlers in a program of their own, since a test binary runs its

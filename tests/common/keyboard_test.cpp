@@ -8,6 +8,7 @@
 #include "pc/ports.h"
 #include "support/temp_dir.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 using testing_support::read_text;
@@ -128,6 +129,12 @@ protected:
     void SetUp() override
     {
         Keyboard::SetUp();
+        // A key an earlier test left held would still be down here.
+        std::memset(key_press, 0, sizeof key_press);
+        std::memset(key_release, 0, sizeof key_release);
+        std::memset(KEYREPEAT, 0, sizeof KEYREPEAT);
+        keynumpress = 0;
+        E0FLAG = 0;
         ClearKeys();
         keyboard.install(KeyBoard);
     }

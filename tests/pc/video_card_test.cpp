@@ -5,6 +5,9 @@
 #include "pc/memory.h"
 #include "pc/video_bios.h"
 
+#include <sys/resource.h>
+
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +84,44 @@ TEST_F(VideoCard, WhatTheWindowHeldBeforeTheFirstModeIsBankZero)
     pc::test::configure_card(pc::default_card());  // a new card: nothing of the old one stays
     EXPECT_EQ(window()[7], 0);
     EXPECT_EQ(pc::card::memory()[7], 0);
+}
+
+// A death test's child is a copy of the machine: what it draws stays its own.
+TEST_F(VideoCard, AForkedChildDrawsOnACardOfItsOwn)
+{
+    ASSERT_EQ(vbe(0x4F02, 0x101), 0x004F);
+    ASSERT_EQ(vbe(0x4F05, 0, 0, 2), 0x004F);
+    window()[1] = 0x11;
+    EXPECT_EXIT(
+        {
+            bool inherited = window()[1] == 0x11 && pc::card::memory()[2 * 0x10000u + 1] == 0x11;
+            window()[1] = 0x22;
+            bool agree = pc::card::memory()[2 * 0x10000u + 1] == 0x22;
+            vbe(0x4F05, 0, 0, 3);
+            window()[1] = 0x33;
+            std::_Exit(inherited && agree && pc::card::memory()[3 * 0x10000u + 1] == 0x33 ? 10 : 11);
+        },
+        ::testing::ExitedWithCode(10), "");
+    EXPECT_EQ(window()[1], 0x11);
+    EXPECT_EQ(pc::card::memory()[3 * 0x10000u + 1], 0);
+}
+
+// Without memory from the host the card sets no mode, and the window stays
+// plain memory to write.
+TEST_F(VideoCard, ACardWhoseMemoryTheHostCannotGiveSetsNoMode)
+{
+    EXPECT_EXIT(
+        {
+            rlimit files{};
+            getrlimit(RLIMIT_NOFILE, &files);
+            files.rlim_cur = 3;  // no descriptor for the memory file
+            setrlimit(RLIMIT_NOFILE, &files);
+            bool refused = vbe(0x4F02, 0x101) == 0x014F && vbe(0x4F05, 0, 0, 1) == 0x014F &&
+                           !pc::card::current_mode() && pc::card::memory().empty();
+            window()[0xFFFF] = 1;
+            std::_Exit(refused && window()[0xFFFF] == 1 ? 10 : 11);
+        },
+        ::testing::ExitedWithCode(10), "");
 }
 
 TEST_F(VideoCard, ControllerBlockFollowsTheCard)
