@@ -331,14 +331,9 @@ FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file)
         unsigned unique = (static_cast<unsigned>(::getpid()) * 2654435761u + ++serial) & 0xFFFFFF;
         std::snprintf(leaf, sizeof leaf, "ZR%06X.TMP", unique);
         temp = join(dir, leaf);
-        handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        handle = create_pending_file(temp.c_str(), 0666);
         if (handle < 0 && errno != EEXIST)
             break;
-    }
-    if (handle >= 0 && !hold_pending_file(temp.c_str())) {
-        ::close(handle);
-        ::unlink(temp.c_str());
-        handle = -1;
     }
     if (handle >= 0 && plan.exists) {
         // The replacement keeps the owner, or it is written in place: the file stays
