@@ -331,19 +331,20 @@ FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file)
         unsigned unique = (static_cast<unsigned>(::getpid()) * 2654435761u + ++serial) & 0xFFFFFF;
         std::snprintf(leaf, sizeof leaf, "ZR%06X.TMP", unique);
         temp = join(dir, leaf);
-        handle = create_pending_file(temp.c_str(), 0666);
+        // Private until it has the old file's mode: one who opened it earlier
+        // would read the new content past a mode that denied it.
+        handle = create_pending_file(temp.c_str(), plan.exists ? 0600 : 0666);
         if (handle < 0 && errno != EEXIST)
             break;
     }
     if (handle >= 0 && plan.exists) {
-        // The replacement keeps the owner, or it is written in place: the file stays
-        // whose it was. Its mode is set whole, past the umask.
+        // The replacement keeps owner and mode, or it is written in place: the file
+        // stays whose it was. The owner goes first, as a change of owner clears
+        // the set-ID bits; the mode is set whole, past the umask.
         const struct stat &st = plan.status;
-        if (::fchown(handle, st.st_uid, st.st_gid) != 0) {
+        if (::fchown(handle, st.st_uid, st.st_gid) != 0 || ::fchmod(handle, st.st_mode & 07777) != 0) {
             discard(handle, temp);
             handle = -1;
-        } else {
-            (void)::fchmod(handle, st.st_mode & 07777);
         }
     }
     if (handle < 0) {

@@ -75,4 +75,38 @@ TEST_F(NewFileWindow, SignalJustAfterTheTemporaryFileIsMadeRemovesIt)
     }
 }
 
+// The temporary file is never open to more than the file it replaces: one who
+// opened it early would read the new file through a mode the old one denied.
+TEST_F(NewFileWindow, TemporaryFileIsNeverWiderOpenThanItsTarget)
+{
+    mode_t old_umask = ::umask(022);
+    for (mode_t mode : {0600, 0640, 0660, 04755, 02750}) {  // set-ID bits survive the change of owner
+        write_text("OUT.PCX", "old");
+        ASSERT_EQ(::chmod("OUT.PCX", mode), 0);
+        mode_t at_creation = 07777;
+        just_created = [&](const char *, int handle) {
+            struct stat st;
+            if (::fstat(handle, &st) == 0)
+                at_creation = st.st_mode & 07777;
+        };
+        pc::dos_new_file file;
+        ASSERT_NE(pc::dos_fopen_new("out.pcx", "wb", file), nullptr);
+        ASSERT_FALSE(file.temp_path.empty());
+        EXPECT_EQ(at_creation & ~mode, 0u) << std::oct << at_creation << " for " << mode;
+        ASSERT_EQ(pc::dos_close_new(file, true), 0);
+        struct stat st;
+        ASSERT_EQ(::stat("OUT.PCX", &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+    }
+    // A file not there before is made as any new file is, the umask applied.
+    just_created = nullptr;
+    pc::dos_new_file file;
+    ASSERT_NE(pc::dos_fopen_new("new.pcx", "wb", file), nullptr);
+    ASSERT_EQ(pc::dos_close_new(file, true), 0);
+    struct stat st;
+    ASSERT_EQ(::stat("new.pcx", &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ::umask(old_umask);
+}
+
 }  // namespace
