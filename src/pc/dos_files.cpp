@@ -248,6 +248,19 @@ bool follow_dangling(std::string &path)
     return false;
 }
 
+// A file mounted on its own over a name (a bind mount) is no entry of its
+// directory that a rename could replace.
+bool mounted_alone(const std::string &path)
+{
+    struct statx file, dir;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &file) != 0 ||
+        ::statx(AT_FDCWD, directory_of(path).c_str(), 0, STATX_MNT_ID, &dir) != 0)
+        return false;
+    if (file.stx_dev_major != dir.stx_dev_major || file.stx_dev_minor != dir.stx_dev_minor)
+        return true;
+    return (file.stx_mask & dir.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != dir.stx_mnt_id;
+}
+
 bool plan_replacement(const std::string &target, replacement &plan)
 {
     struct stat st;
@@ -279,6 +292,10 @@ bool plan_replacement(const std::string &target, replacement &plan)
     }
     plan.path = real;
     std::free(real);
+    if (mounted_alone(plan.path)) {
+        plan.in_place = true;
+        return true;
+    }
     plan.exists = true;
     plan.status = st;
     return true;

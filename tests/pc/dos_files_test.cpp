@@ -10,6 +10,8 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -302,6 +304,36 @@ TEST_F(DosFiles, WhatCannotBeReplacedWholeIsWrittenInPlace)
     ASSERT_TRUE(replace("shots/link.pcx", "made"));
     EXPECT_TRUE(fs::is_symlink("SHOTS/LINK.PCX"));
     EXPECT_EQ(read_text("MADE.PCX"), "made");
+}
+
+// A file mounted over another on its own (as containers are given one file of
+// the host's) cannot be renamed over: it is written through, where it is.
+TEST_F(DosFiles, NewFileOverAFileMountedAloneIsWrittenInPlace)
+{
+    write_text("HOST.PCX", "old");
+    write_text("OUT.PCX", "covered");
+    const std::string host = (dir.path() / "HOST.PCX").string(), out = (dir.path() / "OUT.PCX").string();
+    // In a mount namespace of its own, entered as root or as a user in a user
+    // namespace, so that nothing of the mount outlives the child.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            ::_exit(3);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(host.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(3);
+        bool ok = replace("out.pcx", "new") && read_text("OUT.PCX") == "new";
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text("HOST.PCX"), "new");
+    EXPECT_EQ(read_text("OUT.PCX"), "covered");
+    EXPECT_EQ(listing("."), (std::vector<std::string>{"DUP.a", "Dup.A", "EXACT.RAW", "HOST.PCX", "Mixed.Txt", "OUT.PCX", "SHOTS", "exact.raw"}));
 }
 
 TEST_F(DosFiles, NewFileWhereItCannotBeReplacedWholeAsAUser)
