@@ -96,12 +96,15 @@ void restore_at_exit()
 }
 
 // The signal ends the program: after the terminal is back, a handler that was
-// there before ours (a clean-up of its own) runs, then the signal's default.
-void restore_and_reraise(int signal_number)
+// there before ours (a clean-up of its own, a checker's crash report) runs, in
+// either of its forms, then the signal's default.
+void restore_and_reraise(int signal_number, siginfo_t *info, void *context)
 {
     restore();
     const struct sigaction &before = found_actions[signal_number];
-    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
+    if (before.sa_flags & SA_SIGINFO)
+        before.sa_sigaction(signal_number, info, context);
+    else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
         before.sa_handler(signal_number);
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
@@ -109,13 +112,13 @@ void restore_and_reraise(int signal_number)
 
 void note_resize(int) { resized = 1; }
 
-void on_termination(int signal_number)
+void on_termination(int signal_number, siginfo_t *info, void *context)
 {
     if (deferring && !requested) {
         requested = signal_number;
         return;
     }
-    restore_and_reraise(signal_number);
+    restore_and_reraise(signal_number, info, context);
 }
 
 void install(int signal_number, void (*handler)(int), int flags)
@@ -129,12 +132,29 @@ void install(int signal_number, void (*handler)(int), int flags)
 
 // Takes the signal, unless it was ignored when the program started (nohup, a
 // job started in the background): that one stays ignored, but for a crash.
-void take(int signal_number, void (*handler)(int), int flags, bool crash = false)
+bool taken(int signal_number, bool crash)
 {
     struct sigaction &before = found_actions[signal_number];
     ::sigaction(signal_number, nullptr, &before);
-    if (crash || before.sa_handler != SIG_IGN || before.sa_flags & SA_SIGINFO)
+    return crash || before.sa_handler != SIG_IGN || before.sa_flags & SA_SIGINFO;
+}
+
+void take(int signal_number, void (*handler)(int), int flags)
+{
+    if (taken(signal_number, false))
         install(signal_number, handler, flags);
+}
+
+// With the signal's details, to hand them on to a handler found that wants them.
+void take(int signal_number, void (*handler)(int, siginfo_t *, void *), int flags, bool crash = false)
+{
+    if (!taken(signal_number, crash))
+        return;
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags | SA_SIGINFO;
+    ::sigaction(signal_number, &action, nullptr);
 }
 
 bool in_foreground()
