@@ -11,7 +11,8 @@
 namespace pc {
 namespace {
 
-constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGXFSZ too: the file itself may grow past the size limit (ulimit -f).
+constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 constexpr int signal_count = sizeof caught_signals / sizeof caught_signals[0];
 
 // Read from the handler, so written before `holding` is set and left alone while it is.

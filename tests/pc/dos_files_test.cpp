@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -386,6 +387,25 @@ TEST_F(DosFiles, SignalThatEndsTheProgramRemovesTheTemporaryFile)
         EXPECT_EQ(listing("."), before) << signal_number;
         EXPECT_EQ(read_text("OUT.PCX"), "old");
     }
+    // A file grown past the size limit (ulimit -f) ends the program by SIGXFSZ.
+    EXPECT_EXIT(
+        {
+            rlimit limit;
+            rlimit no_core;
+            limit.rlim_cur = limit.rlim_max = 4096;
+            no_core.rlim_cur = no_core.rlim_max = 0;
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            pc::dos_new_file file;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || !pc::dos_fopen_new("out.pcx", "wb", file))
+                std::_Exit(1);
+            static char block[65536];
+            std::fwrite(block, 1, sizeof block, file.stream);
+            std::fflush(file.stream);
+            std::_Exit(2);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EQ(listing("."), before) << "past the size limit";
+    EXPECT_EQ(read_text("OUT.PCX"), "old");
 }
 
 TEST_F(DosFiles, SignalChainsToTheTerminalsHandlers)
