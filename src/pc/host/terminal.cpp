@@ -165,7 +165,8 @@ bool in_foreground()
     return group < 0 || group == ::getpgrp();
 }
 
-// Async-signal-safe, as all that follows: write(), tcsetattr() and the like.
+// A signal handler, as on_continue is: async-signal-safe calls only, write(),
+// tcsetattr() and the like.
 void on_stop(int)
 {
     int saved_errno = errno;
