@@ -184,7 +184,7 @@ void on_stop(int)
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     ::raise(SIGTSTP);  // stopped here; on_continue runs as the program goes on
-    install(SIGTSTP, on_stop, 0);
+    install(SIGTSTP, on_stop, SA_RESTART);
     errno = saved_errno;
 }
 
@@ -250,9 +250,11 @@ void install_guards()
         take(s, restore_and_reraise, SA_RESETHAND);
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         take(s, restore_and_reraise, SA_RESETHAND, true);
-    install(SIGWINCH, note_resize, 0);
-    take(SIGTSTP, on_stop, 0);
-    install(SIGCONT, on_continue, 0);
+    // These three leave the program running: a write they came in the middle of
+    // (to a slow FIFO, say) goes on instead of failing.
+    install(SIGWINCH, note_resize, SA_RESTART);
+    take(SIGTSTP, on_stop, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
 }
 
 }  // namespace
