@@ -256,9 +256,11 @@ bool mounted_alone(const std::string &path)
     if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &file) != 0 ||
         ::statx(AT_FDCWD, directory_of(path).c_str(), 0, STATX_MNT_ID, &dir) != 0)
         return false;
-    if (file.stx_dev_major != dir.stx_dev_major || file.stx_dev_minor != dir.stx_dev_minor)
-        return true;
-    return (file.stx_mask & dir.stx_mask & STATX_MNT_ID) && file.stx_mnt_id != dir.stx_mnt_id;
+    if (file.stx_mask & dir.stx_mask & STATX_MNT_ID)
+        return file.stx_mnt_id != dir.stx_mnt_id;
+    // Older systems tell no mount: another device says it. (Not first: an overlay
+    // may give its files the devices of its layers.)
+    return file.stx_dev_major != dir.stx_dev_major || file.stx_dev_minor != dir.stx_dev_minor;
 }
 
 bool plan_replacement(const std::string &target, replacement &plan)
