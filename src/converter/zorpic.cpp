@@ -87,7 +87,8 @@ uint8_t *encode_plane(const uint8_t *samples, uint8_t *out)
         int last = w * 64 + std::countr_zero(bits);
         int n = last + 1 - x < max_run ? last + 1 - x : max_run;
         uint8_t v = samples[x];
-        // The count byte is written in any case and overwritten by v when not needed.
+        // No branch to foresee: the count byte goes out always, and v over it
+        // where the sample needs none.
         int counted = n > 1 || v >= 0xC0;
         out[0] = static_cast<uint8_t>(0xC0 + n);
         out[counted] = v;

@@ -248,6 +248,21 @@ bool follow_dangling(std::string &path)
     return false;
 }
 
+// A file mounted on its own over a name (a bind mount) is no entry of its
+// directory that a rename could replace.
+bool mounted_alone(const std::string &path)
+{
+    struct statx file, dir;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &file) != 0 ||
+        ::statx(AT_FDCWD, directory_of(path).c_str(), 0, STATX_MNT_ID, &dir) != 0)
+        return false;
+    if (file.stx_mask & dir.stx_mask & STATX_MNT_ID)
+        return file.stx_mnt_id != dir.stx_mnt_id;
+    // Older systems tell no mount: another device says it. (Not first: an overlay
+    // may give its files the devices of its layers.)
+    return file.stx_dev_major != dir.stx_dev_major || file.stx_dev_minor != dir.stx_dev_minor;
+}
+
 bool plan_replacement(const std::string &target, replacement &plan)
 {
     struct stat st;
@@ -279,6 +294,10 @@ bool plan_replacement(const std::string &target, replacement &plan)
     }
     plan.path = real;
     std::free(real);
+    if (mounted_alone(plan.path)) {
+        plan.in_place = true;
+        return true;
+    }
     plan.exists = true;
     plan.status = st;
     return true;
@@ -331,24 +350,20 @@ FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file)
         unsigned unique = (static_cast<unsigned>(::getpid()) * 2654435761u + ++serial) & 0xFFFFFF;
         std::snprintf(leaf, sizeof leaf, "ZR%06X.TMP", unique);
         temp = join(dir, leaf);
-        handle = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Private until it has the old file's mode: one who opened it earlier
+        // would read the new content past a mode that denied it.
+        handle = create_pending_file(temp.c_str(), plan.exists ? 0600 : 0666);
         if (handle < 0 && errno != EEXIST)
             break;
     }
-    if (handle >= 0 && !hold_pending_file(temp.c_str())) {
-        ::close(handle);
-        ::unlink(temp.c_str());
-        handle = -1;
-    }
     if (handle >= 0 && plan.exists) {
-        // The replacement keeps the owner, or it is written in place: the file stays
-        // whose it was. Its mode is set whole, past the umask.
+        // The replacement keeps owner and mode, or it is written in place: the file
+        // stays whose it was. The owner goes first, as a change of owner clears
+        // the set-ID bits; the mode is set whole, past the umask.
         const struct stat &st = plan.status;
-        if (::fchown(handle, st.st_uid, st.st_gid) != 0) {
+        if (::fchown(handle, st.st_uid, st.st_gid) != 0 || ::fchmod(handle, st.st_mode & 07777) != 0) {
             discard(handle, temp);
             handle = -1;
-        } else {
-            (void)::fchmod(handle, st.st_mode & 07777);
         }
     }
     if (handle < 0) {

@@ -31,8 +31,9 @@ bool dos_same_file(const char *name1, const char *name2);
 //
 // Only a regular file, or a name not there yet, is replaced so. Anything else is
 // written in place, as a plain open would (temp_path stays empty): a FIFO, a
-// device, a file with several hard links, one whose owner cannot be kept, one
-// beside which no temporary file can be made. A dangling symbolic link makes the
+// device, a file with several hard links, one mounted on its own (a bind mount),
+// one whose owner or mode cannot be kept, one beside which no temporary file can
+// be made. A dangling symbolic link makes the
 // file it points to.
 struct dos_new_file {
     FILE *stream = nullptr;

@@ -5,12 +5,14 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace pc {
 namespace {
 
-constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGXFSZ too: the file itself may grow past the size limit (ulimit -f).
+constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
 constexpr int signal_count = sizeof caught_signals / sizeof caught_signals[0];
 
 // Read from the handler, so written before `holding` is set and left alone while it is.
@@ -68,8 +70,7 @@ void on_signal(int signal_number, siginfo_t *info, void *context)
     errno = saved_errno;
 }
 
-}  // namespace
-
+// Remembers the host path (false, nothing held, when it is too long to keep).
 bool hold_pending_file(const char *path)
 {
     release_pending_file();
@@ -100,6 +101,28 @@ bool hold_pending_file(const char *path)
         catching[i] = ::sigaction(caught_signals[i], &mine, nullptr) == 0;
     }
     return true;
+}
+
+}  // namespace
+
+int create_pending_file(const char *path, mode_t mode)
+{
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int s : caught_signals)
+        sigaddset(&held, s);
+    ::sigprocmask(SIG_BLOCK, &held, &before);
+    int handle = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (handle >= 0 && !hold_pending_file(path)) {
+        ::close(handle);
+        ::unlink(path);
+        handle = -1;
+        errno = ENAMETOOLONG;
+    }
+    int saved = errno;
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);  // a signal that came meanwhile ends the program here
+    errno = saved;
+    return handle;
 }
 
 void release_pending_file()

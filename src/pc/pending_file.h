@@ -1,15 +1,20 @@
 // The one temporary file being written in place of another (dos_fopen_new): when
-// SIGINT, SIGTERM or SIGHUP ends the program before it takes its place, it goes too.
+// SIGINT, SIGTERM, SIGHUP or SIGXFSZ ends the program before it takes its place,
+// it goes too.
 //
 // The handlers are there only while a file is held, and they chain to the ones they
 // found: the file is removed only when the signal is about to end the process, so a
 // program that defers its end to its next poll keeps a conversion it lets finish.
 #pragma once
+#include <sys/types.h>
 
 namespace pc {
 
-// Remembers the host path (false, nothing held, when it is too long to keep).
-bool hold_pending_file(const char *path);
+// Makes a new file at the host path (write only, failing where one exists) and
+// holds it. Those signals wait meanwhile: one between the file's making and
+// its holding would leave it behind. Its handle, or -1 with errno set (also when
+// the path is too long to hold).
+int create_pending_file(const char *path, mode_t mode);
 // Forgets it and puts the handlers found back.
 void release_pending_file();
 

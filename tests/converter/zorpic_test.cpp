@@ -5,6 +5,7 @@
 #include "support/temp_dir.h"
 
 #include <csignal>
+#include <random>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -99,6 +100,53 @@ TEST_F(WritePcx, OneLineIsEncodedPlaneByPlaneByteForByte)
         ASSERT_EQ(convert(raw), 1) << c.name;
         EXPECT_EQ(read_bytes("pic.pcx"), expected_header() + c.encoded_red + dark_plane + dark_plane + bytes{0x0C})
             << c.name;
+    }
+}
+
+// The encoding as the format describes it, sample by sample, with the line buffer
+// zero at first and kept between reads.
+bytes reference_pcx(const bytes &raw)
+{
+    bytes out = expected_header();
+    unsigned char line[line_size] = {};
+    for (size_t start = 0; start < raw.size(); start += line_size) {
+        std::copy(raw.begin() + static_cast<long>(start),
+                  raw.begin() + static_cast<long>(std::min(raw.size(), start + line_size)), line);
+        for (size_t plane = 0; plane < 3; ++plane) {
+            for (size_t p = plane; p < line_size;) {
+                unsigned char v = line[p];
+                int n = 0;
+                while (p < line_size && line[p] == v && n < 63) {
+                    p += 3;
+                    ++n;
+                }
+                if (n > 1 || v >= 0xC0)
+                    out.push_back(static_cast<unsigned char>(0xC0 + n));
+                out.push_back(v);
+            }
+        }
+    }
+    out.push_back(0x0C);
+    return out;
+}
+
+TEST_F(WritePcx, RandomRawsEncodeAsTheSampleBySampleScheme)
+{
+    std::mt19937 random(1998);
+    // Runs of every length around the 63 limit and the 64-sample blocks, of values
+    // on both sides of 0xC0; sizes around one line and past the last read.
+    for (size_t size : {size_t{1}, size_t{2}, line_size - 1, line_size, line_size + 1, size_t{5 * 1920 + 7}, size_t{40 * 1920}}) {
+        bytes raw(size);
+        for (size_t i = 0; i < size;) {
+            size_t run = std::uniform_int_distribution<size_t>(1, 200)(random) * 3;
+            unsigned char v = static_cast<unsigned char>(0xBE + std::uniform_int_distribution<int>(0, 3)(random));
+            if (random() % 4 == 0)
+                v = static_cast<unsigned char>(random());
+            for (size_t k = 0; k < run && i < size; ++k, ++i)
+                raw[i] = random() % 8 == 0 ? static_cast<unsigned char>(random()) : v;
+        }
+        ASSERT_EQ(convert(raw), 1) << size;
+        EXPECT_EQ(read_bytes("pic.pcx"), reference_pcx(raw)) << size;
     }
 }
 

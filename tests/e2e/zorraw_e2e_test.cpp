@@ -371,17 +371,24 @@ TEST_F(Zorraw, InterruptedConversionLeavesNoTemporaryFile)
     const auto before = files_but_log();
     for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
         bool interrupted = false;
-        // A run the signal reached only after its end says nothing: try again.
+        // The signal goes to a conversion held still while its temporary file is
+        // there, so it surely comes before the file takes its place; one held
+        // too late says nothing: try again.
         for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
             pid_t pid = start_zorraw({"noise", "/c"});
             auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!has_temporary_file() && std::chrono::steady_clock::now() < give_up && ::waitpid(pid, nullptr, WNOHANG) == 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
-            ::kill(pid, signal_number);
             int status = 0;
+            ::kill(pid, SIGSTOP);
+            ::waitpid(pid, &status, WUNTRACED);
+            bool caught = WIFSTOPPED(status) && has_temporary_file();
+            if (caught)
+                ::kill(pid, signal_number);
+            ::kill(pid, SIGCONT);
             ::waitpid(pid, &status, 0);
-            interrupted = WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
-            if (!interrupted)
+            interrupted = caught && WIFSIGNALED(status) && WTERMSIG(status) == signal_number;
+            if (!caught)
                 write_bytes("NOISE.PCX", {'o', 'l', 'd'});
         }
         EXPECT_TRUE(interrupted) << signal_number;

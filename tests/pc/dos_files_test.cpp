@@ -10,6 +10,9 @@
 #include <functional>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -304,6 +307,36 @@ TEST_F(DosFiles, WhatCannotBeReplacedWholeIsWrittenInPlace)
     EXPECT_EQ(read_text("MADE.PCX"), "made");
 }
 
+// A file mounted over another on its own (as containers are given one file of
+// the host's) cannot be renamed over: it is written through, where it is.
+TEST_F(DosFiles, NewFileOverAFileMountedAloneIsWrittenInPlace)
+{
+    write_text("HOST.PCX", "old");
+    write_text("OUT.PCX", "covered");
+    const std::string host = (dir.path() / "HOST.PCX").string(), out = (dir.path() / "OUT.PCX").string();
+    // In a mount namespace of its own, entered as root or as a user in a user
+    // namespace, so that nothing of the mount outlives the child.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            ::_exit(3);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(host.c_str(), out.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            ::_exit(3);
+        bool ok = replace("out.pcx", "new") && read_text("OUT.PCX") == "new";
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3)
+        GTEST_SKIP() << "no mount namespace can be made here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_text("HOST.PCX"), "new");
+    EXPECT_EQ(read_text("OUT.PCX"), "covered");
+    EXPECT_EQ(listing("."), (std::vector<std::string>{"DUP.a", "Dup.A", "EXACT.RAW", "HOST.PCX", "Mixed.Txt", "OUT.PCX", "SHOTS", "exact.raw"}));
+}
+
 TEST_F(DosFiles, NewFileWhereItCannotBeReplacedWholeAsAUser)
 {
     // A writable file in a directory closed to new files, and a file whose owner
@@ -354,6 +387,25 @@ TEST_F(DosFiles, SignalThatEndsTheProgramRemovesTheTemporaryFile)
         EXPECT_EQ(listing("."), before) << signal_number;
         EXPECT_EQ(read_text("OUT.PCX"), "old");
     }
+    // A file grown past the size limit (ulimit -f) ends the program by SIGXFSZ.
+    EXPECT_EXIT(
+        {
+            rlimit limit;
+            rlimit no_core;
+            limit.rlim_cur = limit.rlim_max = 4096;
+            no_core.rlim_cur = no_core.rlim_max = 0;
+            ::setrlimit(RLIMIT_CORE, &no_core);
+            pc::dos_new_file file;
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || !pc::dos_fopen_new("out.pcx", "wb", file))
+                std::_Exit(1);
+            static char block[65536];
+            std::fwrite(block, 1, sizeof block, file.stream);
+            std::fflush(file.stream);
+            std::_Exit(2);
+        },
+        ::testing::KilledBySignal(SIGXFSZ), "");
+    EXPECT_EQ(listing("."), before) << "past the size limit";
+    EXPECT_EQ(read_text("OUT.PCX"), "old");
 }
 
 TEST_F(DosFiles, SignalChainsToTheTerminalsHandlers)

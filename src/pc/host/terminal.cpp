@@ -96,12 +96,15 @@ void restore_at_exit()
 }
 
 // The signal ends the program: after the terminal is back, a handler that was
-// there before ours (a clean-up of its own) runs, then the signal's default.
-void restore_and_reraise(int signal_number)
+// there before ours (a clean-up of its own, a checker's crash report) runs, in
+// either of its forms, then the signal's default.
+void restore_and_reraise(int signal_number, siginfo_t *info, void *context)
 {
     restore();
     const struct sigaction &before = found_actions[signal_number];
-    if (!(before.sa_flags & SA_SIGINFO) && before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
+    if (before.sa_flags & SA_SIGINFO)
+        before.sa_sigaction(signal_number, info, context);
+    else if (before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN)
         before.sa_handler(signal_number);
     ::signal(signal_number, SIG_DFL);
     ::raise(signal_number);
@@ -109,13 +112,13 @@ void restore_and_reraise(int signal_number)
 
 void note_resize(int) { resized = 1; }
 
-void on_termination(int signal_number)
+void on_termination(int signal_number, siginfo_t *info, void *context)
 {
     if (deferring && !requested) {
         requested = signal_number;
         return;
     }
-    restore_and_reraise(signal_number);
+    restore_and_reraise(signal_number, info, context);
 }
 
 void install(int signal_number, void (*handler)(int), int flags)
@@ -129,12 +132,29 @@ void install(int signal_number, void (*handler)(int), int flags)
 
 // Takes the signal, unless it was ignored when the program started (nohup, a
 // job started in the background): that one stays ignored, but for a crash.
-void take(int signal_number, void (*handler)(int), int flags, bool crash = false)
+bool taken(int signal_number, bool crash)
 {
     struct sigaction &before = found_actions[signal_number];
     ::sigaction(signal_number, nullptr, &before);
-    if (crash || before.sa_handler != SIG_IGN || before.sa_flags & SA_SIGINFO)
+    return crash || before.sa_handler != SIG_IGN || before.sa_flags & SA_SIGINFO;
+}
+
+void take(int signal_number, void (*handler)(int), int flags)
+{
+    if (taken(signal_number, false))
         install(signal_number, handler, flags);
+}
+
+// With the signal's details, to hand them on to a handler found that wants them.
+void take(int signal_number, void (*handler)(int, siginfo_t *, void *), int flags, bool crash = false)
+{
+    if (!taken(signal_number, crash))
+        return;
+    struct sigaction action {};
+    action.sa_sigaction = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags | SA_SIGINFO;
+    ::sigaction(signal_number, &action, nullptr);
 }
 
 bool in_foreground()
@@ -145,7 +165,8 @@ bool in_foreground()
     return group < 0 || group == ::getpgrp();
 }
 
-// Async-signal-safe, as all that follows: write(), tcsetattr() and the like.
+// A signal handler, as on_continue is: async-signal-safe calls only, write(),
+// tcsetattr() and the like.
 void on_stop(int)
 {
     int saved_errno = errno;
@@ -163,7 +184,7 @@ void on_stop(int)
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
     ::raise(SIGTSTP);  // stopped here; on_continue runs as the program goes on
-    install(SIGTSTP, on_stop, 0);
+    install(SIGTSTP, on_stop, SA_RESTART);
     errno = saved_errno;
 }
 
@@ -229,9 +250,11 @@ void install_guards()
         take(s, restore_and_reraise, SA_RESETHAND);
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         take(s, restore_and_reraise, SA_RESETHAND, true);
-    install(SIGWINCH, note_resize, 0);
-    take(SIGTSTP, on_stop, 0);
-    install(SIGCONT, on_continue, 0);
+    // These three leave the program running: a write they came in the middle of
+    // (to a slow FIFO, say) goes on instead of failing.
+    install(SIGWINCH, note_resize, SA_RESTART);
+    take(SIGTSTP, on_stop, SA_RESTART);
+    install(SIGCONT, on_continue, SA_RESTART);
 }
 
 }  // namespace
