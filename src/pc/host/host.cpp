@@ -139,8 +139,10 @@ bool read_input(int wait_ms)
     }
     // While the program is behind, keys wait in the keyboard and the rest in the
     // pipe or the terminal, so that long input is neither lost nor held in memory.
-    if (keyboard_controller::backlog() > 256)
+    if (keyboard_controller::backlog() > 256) {
+        ::poll(nullptr, 0, wait_ms);  // a loop that takes no keys must not spin
         return true;
+    }
     std::vector<input_event> events;
     bool open = true;
     pollfd input{STDIN_FILENO, POLLIN, 0};
