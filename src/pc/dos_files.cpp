@@ -193,9 +193,16 @@ FILE *dos_fopen(const char *name, const char *mode)
         errno = EACCES;
         return nullptr;
     }
-    int handle = ::open(path.c_str(), m.flags | O_CLOEXEC, 0666);
+    // A text file written afresh (the log) is cut at its first write instead.
+    bool cut_later = m.text && (m.flags & O_TRUNC) && (m.flags & O_ACCMODE) == O_WRONLY;
+    int handle = ::open(path.c_str(), (cut_later ? m.flags & ~O_TRUNC : m.flags) | O_CLOEXEC, 0666);
     if (handle < 0)
         return nullptr;
+    if (cut_later) {
+        struct stat opened;
+        bool regular = ::fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode);
+        return open_text_stream(handle, m.host.c_str(), regular ? opened.st_size : 0);
+    }
     return stream_over(handle, m);
 }
 

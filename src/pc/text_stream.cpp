@@ -14,7 +14,21 @@ struct text_file {
     int handle;
     bool pending_cr;  // a CR was read whose successor is not known yet
     bool at_ctrl_z;
+    off64_t stale;  // length of the old file still to be cut away
 };
+
+// Cuts the old file's rest after what has been written. A cut to a length above
+// zero, unlike a truncation to nothing, does not make ext4 write the new text back
+// at close, which the next run's truncation would have to wait for: a log opened
+// afresh run after run in a script then costs nothing.
+bool cut_stale(text_file *file)
+{
+    if (file->stale <= 0)
+        return true;
+    off64_t at = ::lseek64(file->handle, 0, SEEK_CUR);
+    file->stale = 0;
+    return at >= 0 && ::ftruncate64(file->handle, at) == 0;
+}
 
 struct open_stream {
     FILE *stream;
@@ -52,7 +66,7 @@ ssize_t text_write(void *cookie, const char *data, size_t size)
             out[used++] = '\r';
         out[used++] = data[i];
     }
-    if (!write_all(file->handle, out, used))
+    if (!write_all(file->handle, out, used) || !cut_stale(file))
         return 0;
     return static_cast<ssize_t>(size);
 }
@@ -117,16 +131,19 @@ int text_close(void *cookie)
 {
     auto *file = static_cast<text_file *>(cookie);
     std::erase_if(open_streams, [file](const open_stream &s) { return s.file == file; });
+    bool cut = cut_stale(file);
     int result = ::close(file->handle);
+    if (!cut)
+        result = -1;
     delete file;
     return result;
 }
 
 }  // namespace
 
-FILE *open_text_stream(int handle, const char *mode)
+FILE *open_text_stream(int handle, const char *mode, off64_t stale)
 {
-    auto *file = new text_file{handle, false, false};
+    auto *file = new text_file{handle, false, false, stale};
     cookie_io_functions_t io{text_read, text_write, text_seek, text_close};
     FILE *stream = fopencookie(file, mode, io);
     if (!stream) {

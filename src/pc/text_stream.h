@@ -2,11 +2,14 @@
 // CR LF reads back as "\n" and Ctrl-Z ends the text, whatever the host does.
 #pragma once
 #include <cstdio>
+#include <sys/types.h>
 
 namespace pc {
 
 // Takes ownership of the open host handle; null when the stream cannot be made.
-FILE *open_text_stream(int handle, const char *mode);
+// stale: bytes of an old file that the stream replaces, cut at its first write
+// (or at its close) rather than at the open.
+FILE *open_text_stream(int handle, const char *mode, off64_t stale = 0);
 
 // The host handle under a stream (text or binary), -1 when there is none.
 int stream_handle(FILE *stream);

@@ -168,6 +168,26 @@ TEST_F(DosFiles, TextStreamsStoreCrLfAndReadItBack)
     std::fclose(f);
 }
 
+// A text file opened afresh over a longer one holds only what is written, from
+// the first write on, and nothing when nothing is written.
+TEST_F(DosFiles, TextFileWrittenAfreshKeepsNothingOfTheOldOne)
+{
+    write_text("log.txt", std::string(500, 'x'));
+    FILE *f = pc::dos_fopen("log.txt", "wt");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "new\n");
+    std::fflush(f);
+    EXPECT_EQ(read_text("log.txt"), "new\r\n");
+    std::fprintf(f, "more\n");
+    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(read_text("log.txt"), "new\r\nmore\r\n");
+
+    f = pc::dos_fopen("log.txt", "wt");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fclose(f), 0);
+    EXPECT_EQ(read_text("log.txt"), "");
+}
+
 TEST_F(DosFiles, OpenFailuresReportErrno)
 {
     errno = 0;
