@@ -109,7 +109,10 @@ public:
         ASSERT_TRUE(term.wait_for([&] {
             return at(field_column + field_width - 1, pcx_row) == shown{" ", 7, 0} && at(80, 25).glyph == "\u255D";
         })) << term.screen_text();
-        point(rest_column, rest_row);
+        bool mouse = std::find(extra.begin(), extra.end(), std::pair<std::string, std::string>{"ZORPC_MOUSE", "none"}) ==
+                     extra.end();
+        if (mouse)
+            point(rest_column, rest_row);
     }
 
     // The main window whole, showing these names, the pointer at rest.
@@ -549,6 +552,7 @@ INSTANTIATE_TEST_SUITE_P(Dialogs, ZorrawmEscape, ::testing::ValuesIn(escaped_dia
 struct quitting {
     const char *name;
     std::function<void(ZorrawmTerminal &)> quit;
+    testing_support::environment env = {};
 };
 
 void PrintTo(const quitting &c, std::ostream *os) { *os << c.name; }
@@ -557,7 +561,7 @@ class ZorrawmQuit : public ZorrawmTerminal, public ::testing::WithParamInterface
 
 TEST_P(ZorrawmQuit, EndsWithTheBannerTheLogAndTheTerminalHandedBack)
 {
-    start();
+    start(GetParam().env);
     GetParam().quit(*this);
     ASSERT_EQ(term.wait_exit(), 1) << term.screen_text();
     EXPECT_FALSE(term.alternate_screen());
@@ -613,6 +617,9 @@ const quitting quittings[] = {
          t.term.send("q");
      }},
     {"ExitButton", [](ZorrawmTerminal &t) { t.click_main(exit_place); }},
+    // Without a mouse the terminal is first taken after the program's own exit
+    // handler was registered; the banner still replaces the window.
+    {"KeyQWithoutAMouse", [](ZorrawmTerminal &t) { t.term.send("q"); }, {{"ZORPC_MOUSE", "none"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, ZorrawmQuit, ::testing::ValuesIn(quittings),

@@ -95,6 +95,10 @@ void restore_at_exit()
     }
 }
 
+// Registered before main, so it runs after every exit handler of the program,
+// whenever the terminal was taken: what they print still reaches the text screen.
+[[maybe_unused]] const int restore_registered = std::atexit(restore_at_exit);
+
 // The signal ends the program: after the terminal is back, a handler that was
 // there before ours (a clean-up of its own, a checker's crash report) runs, in
 // either of its forms, then the signal's default.
@@ -241,7 +245,6 @@ void install_guards()
     if (guards_installed)
         return;
     guards_installed = true;
-    std::atexit(restore_at_exit);
     for (int s : {SIGINT, SIGTERM, SIGHUP})
         take(s, on_termination, 0);
     // SIGPIPE too: output to a pipe whose reader has gone ends the program with
