@@ -124,10 +124,10 @@ TEST_F(TerminalIo, TerminationRestoresTheTerminal)
 
 TEST(TerminalSize, SmallTerminalGetsANoticeUntilResized)
 {
-    pty_terminal term(20, 70);
+    pty_terminal term(20, 40);  // too narrow for the notice on one line: it wraps
     term.start(TERMECHO_EXE, {}, xterm);
     ASSERT_TRUE(term.wait_for([&] { return term.row_text(0).find("80 x 25") != std::string::npos; })) << term.screen_text();
-    EXPECT_EQ(term.row_text(0), "This needs a terminal of 80 x 25 or more; this one is 70 x 20.");
+    EXPECT_EQ(term.row_text(0) + term.row_text(1), "This needs a terminal of 80 x 25 or more; this one is 40 x 20.");
     term.resize(25, 80);
     EXPECT_TRUE(term.wait_for([&] { return term.row_text(0).find("termecho:") != std::string::npos; })) << term.screen_text();
     term.resize(30, 100);  // larger is fine: drawn again at the top left

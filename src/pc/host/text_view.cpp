@@ -195,9 +195,11 @@ void show(bool force)
     const terminal::size &size = last_size;
     if (size.columns < 80 || size.rows < 25) {
         if (!notice_shown || force) {
+            // Wrapped, or a narrow terminal cuts it short.
             char notice[160];
             int n = std::snprintf(notice, sizeof notice,
-                                  "\x1b[0m\x1b[2J\x1b[HThis needs a terminal of 80 x 25 or more; this one is %d x %d.",
+                                  "\x1b[0m\x1b[2J\x1b[H\x1b[?7hThis needs a terminal of 80 x 25 or more; this one is %d x "
+                                  "%d.\x1b[?7l",
                                   size.columns, size.rows);
             terminal::write_out(notice, static_cast<size_t>(n));
             notice_shown = true;
