@@ -22,6 +22,7 @@ void TEXT_FIELD::destroy()
     pc::farfree(text);
     title = nullptr;
     text = nullptr;
+    cursor = 0;
 }
 
 int16_t TEXT_FIELD::text_length() const
@@ -91,9 +92,10 @@ int TEXT_FIELD::check()
     return GUI_CLICKED;
 }
 
+// A destroyed field has no text to edit and answers no key.
 int TEXT_FIELD::process_keys()
 {
-    if (!active)
+    if (!active || !text)
         return GUI_IDLE;
     int16_t length = text_length();
     int key = keyboard.key_char;

@@ -179,6 +179,32 @@ TEST_F(TextField, ChangesCutToTheWidth)
     EXPECT_STREQ(field.text, "abc");
 }
 
+TEST_F(TextField, ADestroyedFieldTakesNoKeysUntilItHasATextAgain)
+{
+    field.change_text("abcdef");
+    field.cursor = 6;
+    window.change_focus(field.index);
+    field.destroy();
+    EXPECT_EQ(field.cursor, 0);
+    for (const char *key : {"\x7f", "x", " ", "\x1b[3~", "\x1b[H", "\x1b[F", "\x1b[C", "\x1b[D", "\r", "\x1b"}) {
+        field.cursor = 3;  // wherever a caller may have left it
+        keys(key);
+        keyboard.check();
+        EXPECT_EQ(field.process_keys(), GUI_IDLE) << key;
+        EXPECT_EQ(field.text, nullptr) << key;
+    }
+    field.cursor = 0;
+    field.change_text("xy");
+    keys("\x1b[F");
+    keyboard.check();
+    field.process_keys();
+    keys("\x7f");
+    keyboard.check();
+    field.process_keys();
+    EXPECT_STREQ(field.text, "x");
+    EXPECT_EQ(rows(20, 3, 3, 1), Strings{"x  "});
+}
+
 using Label = GuiTest;
 
 TEST_F(Label, LinesAndEdges)
