@@ -32,10 +32,12 @@ int16_t TEXT_FIELD::text_length() const
 
 void TEXT_FIELD::place_cursor() const { pc::gotoxy(x + cursor, y); }
 
+// Copied before the old title goes: the new one may be the field's own.
 void TEXT_FIELD::change_title(const char *new_title)
 {
+    char *copy = new_title ? create_farptr(new_title, nullptr) : nullptr;
     pc::farfree(title);
-    title = new_title ? create_farptr(new_title, nullptr) : nullptr;
+    title = copy;
 }
 
 namespace {

@@ -205,6 +205,30 @@ TEST_F(TextField, ADestroyedFieldTakesNoKeysUntilItHasATextAgain)
     EXPECT_EQ(rows(20, 3, 3, 1), Strings{"x  "});
 }
 
+// A widget given its own text keeps it (the copy is made before the old one goes).
+TEST_F(TextField, WidgetsTakeTheirOwnTextsBack)
+{
+    field.change_title("Own title");
+    field.change_title(field.title);
+    EXPECT_STREQ(field.title, "Own title");
+    field.change_text("own");
+    field.change_text(field.text);
+    EXPECT_STREQ(field.text, "own");
+
+    LABEL_TEXT label(5, 3, "Own label text", 15, 1);
+    label.change_text(label.text);
+    EXPECT_STREQ(label.text, "Own label text");
+    EXPECT_EQ(label.length, 14);
+
+    BUTTON_TEXT button(5, 6, 12, 1, 0, "Own caption", nullptr, 0, 4, 3);
+    button.change_text(button.text);
+    EXPECT_STREQ(button.text, "Own caption");
+
+    window.change_title("Own window title");
+    window.change_title(window.title);
+    EXPECT_STREQ(window.title, "Own window title");
+}
+
 using Label = GuiTest;
 
 TEST_F(Label, LinesAndEdges)
