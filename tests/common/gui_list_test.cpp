@@ -120,6 +120,26 @@ TEST_F(List, MovesAndSortedAdditions)
     EXPECT_EQ(order, "Baab");  // byte order: capitals first
     EXPECT_EQ(sorted.bar->max_value, 3);
     EXPECT_EQ(sorted.select, 0);
+
+    // Each entry keeps its own string whole, wherever the next one goes in.
+    struct {
+        std::vector<const char *> added;
+        Strings order;
+    } cases[] = {
+        {{"abcdef", "ab"}, {"ab", "abcdef"}},
+        {{"b", "abc"}, {"abc", "b"}},
+        {{"zeta", "alpha", "mu", "alphabet", "Zeta"}, {"Zeta", "alpha", "alphabet", "mu", "zeta"}},
+        {{"same", "same", "sam"}, {"sam", "same", "same"}},
+    };
+    for (const auto &c : cases) {
+        LIST_TEXT list;
+        for (const char *s : c.added)
+            list.add_sort(s);
+        Strings got;
+        for (char *s = list.get_head(); s; s = list.next())
+            got.push_back(s);
+        EXPECT_EQ(got, c.order) << c.added[0] << ", " << c.added[1];
+    }
 }
 
 TEST_F(List, AListKeepsWithinWhatItCounts)
