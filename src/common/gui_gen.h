@@ -303,6 +303,8 @@ public:
 
     virtual void open(const int x, const int y, const char *title, const char *format, ...)
         __attribute__((format(printf, 5, 6)));
+    // As open, for a text already formatted: shown as it is, whatever its length.
+    void show(const int x, const int y, const char *title, const char *text);
     void destroy();
 
     WINDOW_TYPE *window = nullptr;
@@ -319,6 +321,7 @@ public:
 
     virtual int open(const int x, const int y, const char *title, const char *format, ...)
         __attribute__((format(printf, 5, 6)));
+    int show(const int x, const int y, const char *title, const char *text);
     void destroy();
 
     WINDOW_TYPE *window = nullptr;
@@ -338,6 +341,7 @@ public:
 
     virtual int open(const int x, const int y, const char *title, char *value, const int width,
                      const char *format, ...) __attribute__((format(printf, 7, 8)));
+    int show(const int x, const int y, const char *title, char *value, const int width, const char *text);
     void destroy();
 
     WINDOW_TYPE *window = nullptr;

@@ -235,6 +235,22 @@ TEST_F(Dialog, InputAnswers)
     }
 }
 
+// What the caller formatted, 255 characters without a blank, is broken into
+// lines of the box and shown to its last character.
+TEST_F(Dialog, ALongWordIsShownWhole)
+{
+    std::string message;
+    for (int i = 0; i < 255; ++i)
+        message += "0123456789ABCDE"[i % 15];
+    run([&] { msg_window("Note", "%s", message.c_str()); }, {"\r"});
+    std::string shown_text;
+    for (int row = box_y + 2; row < box_y + box_height - 6; ++row) {
+        std::string line = shown_row(box_x + 2, row, box_width - 4);
+        shown_text += line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+    EXPECT_EQ(shown_text, message);
+}
+
 TEST_F(Dialog, AnObjectOpenedAgainSavesTheScreenAfresh)
 {
     MESSAGE_TEXT dialog;
