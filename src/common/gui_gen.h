@@ -333,7 +333,8 @@ public:
 };
 
 // A one-line input box: 1 when accepted (the text is copied into value, which
-// has room for width bytes), 0 when cancelled (value untouched).
+// has room for width bytes), 0 when cancelled (value untouched). A value longer
+// than the field holds comes back whole unless the user edits it.
 class INPUT_TYPE : public BASE_GUI {
 public:
     INPUT_TYPE() = default;

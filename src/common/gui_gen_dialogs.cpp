@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -157,6 +158,8 @@ int INPUT_TYPE::show(const int x, const int y, const char *title, char *value, c
     // As change_width would limit it: the field never reaches past the screen's width.
     input_field->width = static_cast<int16_t>(width < 0 ? 0 : width > 79 ? 79 : width);
     input_field->change_text(value);
+    // The field may hold less than the value: what it starts with, to tell an edit.
+    std::string loaded = input_field->text ? input_field->text : "";
     window->draw();
     int answer = -1;
     while (answer < 0) {
@@ -169,8 +172,9 @@ int INPUT_TYPE::show(const int x, const int y, const char *title, char *value, c
             answer = 0;
     }
     finish(window);
-    // The field holds fewer than width characters, so it fits in value.
-    if (answer == 1 && value && width > 0 && input_field->text)
+    // The field holds fewer than width characters, so it fits in value; a value
+    // the field never changed stays whole.
+    if (answer == 1 && value && width > 0 && input_field->text && loaded != input_field->text)
         std::strcpy(value, input_field->text);
     return answer;
 }

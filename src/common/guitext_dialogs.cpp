@@ -208,7 +208,8 @@ int input_window(char *value, const int width, const char *title, const char *fo
     va_end(args);
     TEXT_FIELD *field = dialog.input_field;
     int title_length = field->title ? static_cast<int>(std::strlen(field->title)) : 0;
-    // A field too wide for the screen is narrowed; it then holds fewer characters.
+    // A field too wide for the screen is narrowed; it then holds fewer characters,
+    // and a value longer than that comes back whole unless it is edited.
     int field_width = std::min(width, widest(box::input) - 4 - title_length);
     layout l = place_box(box::input, text, title_length + field_width + 4);
     set_window(dialog.window, l, question_colours);

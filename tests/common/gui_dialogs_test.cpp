@@ -235,6 +235,32 @@ TEST_F(Dialog, InputAnswers)
     }
 }
 
+// A value longer than the box's field holds is not cut behind the user's back.
+TEST_F(Dialog, AnInputValueTooLongForTheFieldComesBackWhole)
+{
+    std::string long_value;
+    for (int i = 0; i < 58; ++i)
+        long_value += static_cast<char>('a' + i % 26);
+    struct {
+        const char *name;
+        std::vector<std::string> input;
+        std::string value;
+    } cases[] = {
+        {"Ok untouched", {"\x1b[<0;34;14M", "\x1b[<0;34;14m"}, long_value},
+        {"Enter in the untouched field", {"\t\t\t", "\r"}, long_value},
+        {"edited: what the field shows", {"\t\t\t", "\x1b[F", "\x7f", "\r"}, long_value.substr(0, 54)},
+    };
+    for (const auto &c : cases) {
+        char value[59];
+        std::strcpy(value, long_value.c_str());
+        int answer = -1;
+        run([&] { answer = input_window(value, 59, "Input", "Type it"); }, c.input);
+        EXPECT_EQ(answer, 1) << c.name;
+        EXPECT_EQ(std::string(value), c.value) << c.name;
+        EXPECT_LE(box_x + box_width - 1, 80) << c.name;
+    }
+}
+
 // What the caller formatted, 255 characters without a blank, is broken into
 // lines of the box and shown to its last character.
 TEST_F(Dialog, ALongWordIsShownWhole)
