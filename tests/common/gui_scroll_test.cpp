@@ -60,19 +60,20 @@ TEST_F(Scroll, ClicksOnArrowsAndTrack)
 {
     struct {
         int start, row, value;
+        const char *bar;  // as drawn afterwards
     } cases[] = {
-        {99, 14, 99},  // down arrow at the maximum: stays, still a change
-        {15, 5, 0},    // 14 lands on the first track row: the minimum
-        {50, 6, 41},   // track above the thumb: a page of h - 1
-        {50, 12, 59},  // below it
-        {0, 14, 1},
+        {99, 14, 99, "↑▒▒▒▒▒▒▒■↓"},  // down arrow at the maximum: stays, still a change
+        {15, 5, 0, "↑■▒▒▒▒▒▒▒↓"},    // 14 lands on the first track row: the minimum
+        {50, 6, 41, "↑▒▒■▒▒▒▒▒↓"},   // track above the thumb: a page of h - 1
+        {50, 12, 59, "↑▒▒▒▒■▒▒▒↓"},  // below it
+        {0, 14, 1, "↑■▒▒▒▒▒▒▒↓"},
     };
     for (const auto &c : cases) {
         bar.change_absvalue(c.start);
         bar.value = static_cast<int16_t>(c.start);
         EXPECT_EQ(click(c.row), GUI_CHANGED) << c.start << " row " << c.row;
         EXPECT_EQ(bar.value, c.value) << c.start << " row " << c.row;
-        EXPECT_EQ(column().find("■"), column().find("■"));
+        EXPECT_EQ(column(), c.bar) << c.start << " row " << c.row;
     }
     // A press alone asks for the focus and does nothing else.
     bar.change_absvalue(50);
