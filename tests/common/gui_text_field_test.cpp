@@ -33,6 +33,7 @@ TEST_F(TextField, EditingKeys)
     } cases[] = {
         {"", 0, "abcdefgh", "abcdefg", 7},          // width 8 holds 7
         {"", 0, "ac\x1b[Db", "abc", 2},
+        {"", 0, "a b", "a b", 3},                    // a blank is a character too
         {"abc", 0, "\x7f\x1b[D", "abc", 0},          // Backspace and Left at the start
         {"abc", 3, "\x1b[3~\x1b[C", "abc", 3},       // Delete and Right at the end
         {"abc", 3, "\x1b[H", "abc", 0},
