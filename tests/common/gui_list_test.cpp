@@ -165,12 +165,18 @@ TEST_F(List, ClicksSelectAndDoubleClicksChoose)
     EXPECT_EQ(click_pass(true, 12, 7), GUI_IDLE);
     EXPECT_EQ(click_pass(false, 12, 7), GUI_DONE);  // within 15 ticks
 
-    pc::test::set_clock_ticks(2000);
-    click_pass(true, 12, 7);
-    EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE);
-    pc::test::set_clock_ticks(2020);
-    click_pass(true, 12, 7);
-    EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE);  // 20 ticks: two single clicks
+    // Two releases on the selected entry: a double click within 15 ticks, not at 15.
+    struct {
+        int apart, code;
+    } gaps[] = {{14, GUI_DONE}, {15, GUI_IDLE}, {20, GUI_IDLE}};
+    for (const auto &g : gaps) {
+        pc::test::set_clock_ticks(2000 + 100 * g.apart);
+        click_pass(true, 12, 7);
+        EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE) << g.apart;
+        pc::test::set_clock_ticks(2000 + 100 * g.apart + g.apart);
+        click_pass(true, 12, 7);
+        EXPECT_EQ(click_pass(false, 12, 7), g.code) << g.apart << " ticks apart";
+    }
 
     // Below the rows: the entry that would be there, re-centred.
     EXPECT_EQ(click_pass(true, 12, 11), GUI_CHANGED);
