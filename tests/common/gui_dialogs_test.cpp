@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 using testing_support::GuiTest;
 
@@ -80,6 +81,90 @@ TEST_F(Dialog, MessageBoxGeometryAndColours)
     EXPECT_EQ(shown_attribute(box_x + 2, box_y + 2), 0x4F);  // white text on red
     EXPECT_EQ(shown_attribute(40, box_y + box_height - 4), 0x71);  // blue Ok on grey
     EXPECT_EQ(after, before);
+}
+
+TEST_F(Dialog, PromptInputAndErrorColours)
+{
+    struct {
+        const char *name;
+        std::function<void()> dialog;
+        std::vector<std::string> input;
+        std::vector<std::tuple<int, int, int>> cells;  // column, row, attribute
+    } cases[] = {
+        {"prompt",
+         [] { prompt_window("Question", "Go on?"); },
+         {"y"},
+         {{30, 9, 0x7F},     // white frame on light grey
+          {31, 10, 0x7F},    // the interior
+          {39, 9, 0x74},     // red title
+          {32, 11, 0x70},    // black text
+          {32, 14, 0x20},    // Yes: black on green
+          {34, 14, 0x20},
+          {50, 14, 0x20},    // No
+          {39, 14, 0x70}}},  // Yes's shadow on the grey
+        {"input",
+         [] {
+             char value[16] = "abc";
+             input_window(value, 16, "Input", "Type it");
+         },
+         {"\x1b[<0;50;14M", "\x1b[<0;50;14m"},
+         {{24, 8, 0x7F},
+          {43, 8, 0x74},     // the title
+          {26, 10, 0x70},
+          {28, 12, 0x74},    // the field's title: red on grey
+          {41, 12, 0x07},    // its edit area: light grey on black
+          {57, 12, 0x07},
+          {33, 14, 0x20},    // Ok
+          {50, 14, 0x20}}},  // Cancel
+        {"error",
+         [] { error_window("Error", "Bad"); },
+         {"\r"},
+         {{32, 9, 0x4F}, {39, 9, 0x4E}, {34, 11, 0x4F}, {40, 14, 0x71}}},  // yellow title
+    };
+    for (auto &c : cases) {
+        run(c.dialog, c.input);
+        for (auto [column, row, attribute] : c.cells)
+            EXPECT_EQ(shown_attribute(column, row), attribute) << c.name << " at " << column << "," << row;
+    }
+}
+
+// The parts as the dialog classes make them, before any dialog function colours them.
+TEST_F(Dialog, TheClassesOwnColours)
+{
+    struct {
+        const char *name;
+        std::function<void()> open;
+        std::vector<std::string> input;
+        std::vector<std::tuple<int, int, int>> cells;
+    } cases[] = {
+        {"message",
+         [] {
+             MESSAGE_TEXT dialog;
+             dialog.open(10, 5, "Title", "text");
+         },
+         {"\r"},
+         {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {30, 9, 0x30}, {33, 9, 0x34}}},
+        {"prompt",
+         [] {
+             PROMPT_TEXT dialog;
+             dialog.open(10, 5, "Title", "text");
+         },
+         {"y"},
+         {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {22, 9, 0x30}, {24, 9, 0x34}, {40, 9, 0x34}}},
+        {"input",
+         [] {
+             INPUT_TEXT dialog;
+             char value[8] = "";
+             dialog.open(10, 5, "Title", value, 8, "text");
+         },
+         {"\t\t\t", "\r"},
+         {{10, 5, 0x1F}, {20, 7, 0x1F}, {24, 9, 0x1E}, {38, 9, 0x07}, {24, 11, 0x34}, {40, 11, 0x34}}},
+    };
+    for (auto &c : cases) {
+        run(c.open, c.input);
+        for (auto [column, row, attribute] : c.cells)
+            EXPECT_EQ(shown_attribute(column, row), attribute) << c.name << " at " << column << "," << row;
+    }
 }
 
 TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
@@ -222,6 +307,7 @@ TEST_F(Dialog, InputAnswers)
         {"Ok clicked after editing", {"\t\t\t", "\x1b[F", "\x7f\x7f", "\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1, "sta"},
         {"Cancel after editing", {"\t\t\t", "zzz", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
         {"Escape only leaves the field", {"\t\t\t", "q", "\x1b", "\r", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
+        {"Escape, then Ok", {"\t\t\t", "q", "\x1b", "\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1, "qstart"},
     };
     for (const auto &c : cases) {
         char value[16] = "start";
@@ -259,6 +345,24 @@ TEST_F(Dialog, AnInputValueTooLongForTheFieldComesBackWhole)
         EXPECT_EQ(std::string(value), c.value) << c.name;
         EXPECT_LE(box_x + box_width - 1, 80) << c.name;
     }
+}
+
+// Keys, clicks beside the button and on its shadow, a drag of the frame there
+// and back: the box waits for its answer.
+TEST_F(Dialog, AMessageBoxEndsOnlyOnEnterEscapeOrOk)
+{
+    bool open_after_all = false;
+    pc::test::queue_action([] {});  // the box is drawn
+    for (const char *piece : {"x", " ", "y", "\t", "\x1b[<0;34;11M", "\x1b[<0;34;11m", "\x1b[<0;45;12M",
+                              "\x1b[<0;45;12m", "\x1b[<0;45;14M", "\x1b[<0;45;14m", "\x1b[<0;5;5M", "\x1b[<0;5;5m",
+                              "\x1b[<0;40;9M", "\x1b[<32;44;11M", "\x1b[<32;40;9M", "\x1b[<0;40;9m"})
+        pc::test::queue_input(piece);
+    pc::test::queue_action([&] { open_after_all = character(32, 9) == 201; });
+    pc::test::queue_input("\r");
+    msg_window("Note", "0123456789");
+    for (int i = 0; i < 20; ++i)
+        keyboard.check();  // takes up what an early end would have left queued
+    EXPECT_TRUE(open_after_all);
 }
 
 // What the caller formatted, 255 characters without a blank, is broken into
