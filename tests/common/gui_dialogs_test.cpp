@@ -1,4 +1,6 @@
 #include "common/guitext.h"
+#include "pc/interrupts.h"
+#include "pc/interval_timer.h"
 #include "support/gui_screen.h"
 
 #include <cstring>
@@ -379,6 +381,48 @@ TEST_F(Dialog, ALongWordIsShownWhole)
         shown_text += line.substr(0, line.find_last_not_of(' ') + 1);
     }
     EXPECT_EQ(shown_text, message);
+}
+
+// A timer routine that hands the mouse driver some input at a chosen call into
+// the PC: each call services interrupts, and each tick owes the next one.
+int calls_before_input = 0;
+const char *late_input = "";
+void input_on_a_later_call()
+{
+    if (calls_before_input-- > 0)
+        pc::test::timer_ticks(1);
+    else
+        pc::test::terminal_input(late_input);
+}
+
+// A pass reads the mouse's position before its events. Input may reach the driver
+// at any mouse call; a release on a button and a move off it that arrive at the
+// pass's last call, its third, are still a click on the button. Read the other
+// way round, the position would show the pointer gone with no release yet, the
+// press would be abandoned, and the release seen a pass later would press nothing.
+TEST_F(Dialog, AClickWhoseReleaseArrivesWithAMoveOffStillCounts)
+{
+    pc::test::hold_timer_clock();  // no ticks but those of the test
+    pc::interrupt_routine timer = pc::getvect(8);
+    pc::setvect(8, input_on_a_later_call);
+    late_input = "\x1b[<0;34;14m\x1b[<35;60;20M";  // released on Yes, then off it
+    pc::test::queue_input("");
+    pc::test::queue_input("\x1b[<0;34;14M");  // Yes pressed, then shown pressed and lit
+    pc::test::queue_input("");
+    pc::test::queue_input("");
+    pc::test::queue_action([] {
+        calls_before_input = 3;
+        pc::test::timer_ticks(1);  // a tick now, and one owed to each call after
+    });
+    pc::test::queue_input("");
+    pc::test::queue_input("");
+    pc::test::queue_input("n");  // the answer if the click were lost
+    int answer = prompt_window("Question", "Go on?");
+    for (int i = 0; i < 4; ++i)
+        keyboard.check();  // what the prompt left queued
+    pc::setvect(8, timer);
+    pc::test::release_timer_clock();
+    EXPECT_EQ(answer, 1);
 }
 
 TEST_F(Dialog, AnObjectOpenedAgainSavesTheScreenAfresh)
