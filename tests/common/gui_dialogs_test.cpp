@@ -284,6 +284,7 @@ TEST_F(Dialog, PromptAnswers)
         {{"n"}, 0},
         {{"N"}, 0},
         {{"\x1b", "\r", "x", "y"}, 1},  // Escape and Enter do not answer
+        {{"\r", "\t", " ", "n"}, 0},
         {{"\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1},  // Yes clicked
         {{"\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0},  // No clicked
     };
