@@ -303,6 +303,8 @@ public:
 
     virtual void open(const int x, const int y, const char *title, const char *format, ...)
         __attribute__((format(printf, 5, 6)));
+    // As open, for a text already formatted: shown as it is, whatever its length.
+    void show(const int x, const int y, const char *title, const char *text);
     void destroy();
 
     WINDOW_TYPE *window = nullptr;
@@ -319,6 +321,7 @@ public:
 
     virtual int open(const int x, const int y, const char *title, const char *format, ...)
         __attribute__((format(printf, 5, 6)));
+    int show(const int x, const int y, const char *title, const char *text);
     void destroy();
 
     WINDOW_TYPE *window = nullptr;
@@ -330,7 +333,8 @@ public:
 };
 
 // A one-line input box: 1 when accepted (the text is copied into value, which
-// has room for width bytes), 0 when cancelled (value untouched).
+// has room for width bytes), 0 when cancelled (value untouched). A value longer
+// than the field holds comes back whole unless the user edits it.
 class INPUT_TYPE : public BASE_GUI {
 public:
     INPUT_TYPE() = default;
@@ -338,6 +342,7 @@ public:
 
     virtual int open(const int x, const int y, const char *title, char *value, const int width,
                      const char *format, ...) __attribute__((format(printf, 7, 8)));
+    int show(const int x, const int y, const char *title, char *value, const int width, const char *text);
     void destroy();
 
     WINDOW_TYPE *window = nullptr;

@@ -29,10 +29,12 @@ void BUTTON_TYPE::init(const int new_x, const int new_y, const int new_width, co
     pressed = 0;
 }
 
+// Copied before the old caption goes: the new one may be the button's own.
 void BUTTON_TYPE::change_text(const char *caption)
 {
+    char *copy = caption ? create_farptr(caption, nullptr) : nullptr;
     pc::farfree(text);
-    text = caption ? create_farptr(caption, nullptr) : nullptr;
+    text = copy;
 }
 
 void BUTTON_TYPE::destroy()

@@ -6,20 +6,23 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
+// The message of open, formatted with a bounded call: a longer one is cut.
+struct formatted {
+    char text[256];
+    formatted(const char *format, va_list args) { std::vsnprintf(text, sizeof text, format, args); }
+};
+
 // Places the window and titles it, saving the screen under it afresh so that a
-// dialog opened again never puts back what it saved the time before; the message
-// is formatted with a bounded call, a longer one cut.
-void prepare(WINDOW_TYPE *window, LABEL_TYPE *label, int x, int y, const char *title, const char *format,
-             va_list args)
+// dialog opened again never puts back what it saved the time before.
+void prepare(WINDOW_TYPE *window, LABEL_TYPE *label, int x, int y, const char *title, const char *text)
 {
     window->release_back();
     window->move(x, y);
     window->change_title(title);
-    char text[256];
-    std::vsnprintf(text, sizeof text, format, args);
     label->change_text(text);
 }
 
@@ -62,8 +65,14 @@ void MESSAGE_TYPE::open(const int x, const int y, const char *title, const char 
 {
     va_list args;
     va_start(args, format);
-    prepare(window, label, x, y, title, format, args);
+    formatted message(format, args);
     va_end(args);
+    show(x, y, title, message.text);
+}
+
+void MESSAGE_TYPE::show(const int x, const int y, const char *title, const char *text)
+{
+    prepare(window, label, x, y, title, text);
     window->draw();
     for (;;) {
         GUI_RETURN r = poll(window);
@@ -91,8 +100,14 @@ int PROMPT_TYPE::open(const int x, const int y, const char *title, const char *f
 {
     va_list args;
     va_start(args, format);
-    prepare(window, label, x, y, title, format, args);
+    formatted message(format, args);
     va_end(args);
+    return show(x, y, title, message.text);
+}
+
+int PROMPT_TYPE::show(const int x, const int y, const char *title, const char *text)
+{
+    prepare(window, label, x, y, title, text);
     window->draw();
     int answer = -1;
     while (answer < 0) {
@@ -131,11 +146,20 @@ int INPUT_TYPE::open(const int x, const int y, const char *title, char *value, c
 {
     va_list args;
     va_start(args, format);
-    prepare(window, label, x, y, title, format, args);
+    formatted message(format, args);
     va_end(args);
+    return show(x, y, title, value, width, message.text);
+}
+
+int INPUT_TYPE::show(const int x, const int y, const char *title, char *value, const int width,
+                     const char *text)
+{
+    prepare(window, label, x, y, title, text);
     // As change_width would limit it: the field never reaches past the screen's width.
     input_field->width = static_cast<int16_t>(width < 0 ? 0 : width > 79 ? 79 : width);
     input_field->change_text(value);
+    // The field may hold less than the value: what it starts with, to tell an edit.
+    std::string loaded = input_field->text ? input_field->text : "";
     window->draw();
     int answer = -1;
     while (answer < 0) {
@@ -148,8 +172,9 @@ int INPUT_TYPE::open(const int x, const int y, const char *title, char *value, c
             answer = 0;
     }
     finish(window);
-    // The field holds fewer than width characters, so it fits in value.
-    if (answer == 1 && value && width > 0 && input_field->text)
+    // The field holds fewer than width characters, so it fits in value; a value
+    // the field never changed stays whole.
+    if (answer == 1 && value && width > 0 && input_field->text && loaded != input_field->text)
         std::strcpy(value, input_field->text);
     return answer;
 }

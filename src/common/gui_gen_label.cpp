@@ -15,10 +15,12 @@ int LABEL_TYPE::move(int new_x, int new_y)
     return 1;
 }
 
+// Copied before the old text goes: the new one may be the label's own.
 void LABEL_TYPE::change_text(const char *new_text)
 {
+    char *copy = create_farptr(new_text ? new_text : "", nullptr);
     destroy();
-    text = create_farptr(new_text ? new_text : "", nullptr);
+    text = copy;
     size_t n = std::strlen(text);
     length = static_cast<int16_t>(n > INT16_MAX ? INT16_MAX : n);
 }

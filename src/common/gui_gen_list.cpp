@@ -79,8 +79,13 @@ void LIST_TYPE::add_sort(const char *text)
     items.goto_head();
     for (const char *s; (s = static_cast<const char *>(items.get_current())) && std::strcmp(s, text) < 0;)
         items.next();
-    char *copy = static_cast<char *>(items.get_current() ? items.add_current(text, copy_size(text))
-                                                         : items.add_tail(text, copy_size(text)));
+    char *copy;
+    if (items.get_current()) {
+        items.add_current(text, copy_size(text));  // answers the entry it went in front of
+        copy = reinterpret_cast<char *>(items.current->prev->body);
+    } else {
+        copy = static_cast<char *>(items.add_tail(text, copy_size(text)));
+    }
     copy[copy_size(text) - 1] = 0;
     added();
 }

@@ -22,6 +22,7 @@ void TEXT_FIELD::destroy()
     pc::farfree(text);
     title = nullptr;
     text = nullptr;
+    cursor = 0;
 }
 
 int16_t TEXT_FIELD::text_length() const
@@ -31,10 +32,12 @@ int16_t TEXT_FIELD::text_length() const
 
 void TEXT_FIELD::place_cursor() const { pc::gotoxy(x + cursor, y); }
 
+// Copied before the old title goes: the new one may be the field's own.
 void TEXT_FIELD::change_title(const char *new_title)
 {
+    char *copy = new_title ? create_farptr(new_title, nullptr) : nullptr;
     pc::farfree(title);
-    title = new_title ? create_farptr(new_title, nullptr) : nullptr;
+    title = copy;
 }
 
 namespace {
@@ -91,9 +94,10 @@ int TEXT_FIELD::check()
     return GUI_CLICKED;
 }
 
+// A destroyed field has no text to edit and answers no key.
 int TEXT_FIELD::process_keys()
 {
-    if (!active)
+    if (!active || !text)
         return GUI_IDLE;
     int16_t length = text_length();
     int key = keyboard.key_char;

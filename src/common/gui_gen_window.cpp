@@ -17,10 +17,12 @@ WINDOW_TYPE::~WINDOW_TYPE()
     title = nullptr;
 }
 
+// Copied before the old title goes: the new one may be the window's own.
 void WINDOW_TYPE::change_title(const char *new_title)
 {
+    char *copy = new_title ? create_farptr(new_title, nullptr) : nullptr;
     pc::farfree(title);
-    title = new_title ? create_farptr(new_title, nullptr) : nullptr;
+    title = copy;
 }
 
 void WINDOW_TYPE::release_back()

@@ -163,7 +163,7 @@ void message_box(const colours &c, const char *title, const char *format, va_lis
     set_window(dialog.window, l, c);
     set_label(dialog.label, l, c);
     set_button(dialog.ok_button, 37, l.buttons_y, c);
-    dialog.open(l.x, l.y, title, "%s", text.c_str());
+    dialog.show(l.x, l.y, title, text.c_str());
 }
 
 }  // namespace
@@ -196,7 +196,7 @@ int prompt_window(const char *title, const char *format, ...)
     set_label(dialog.label, l, question_colours);
     set_button(dialog.yes_button, 32, l.buttons_y, question_colours);
     set_button(dialog.no_button, 48, l.buttons_y, question_colours);
-    return dialog.open(l.x, l.y, title, "%s", text.c_str());
+    return dialog.show(l.x, l.y, title, text.c_str());
 }
 
 int input_window(char *value, const int width, const char *title, const char *format, ...)
@@ -208,7 +208,8 @@ int input_window(char *value, const int width, const char *title, const char *fo
     va_end(args);
     TEXT_FIELD *field = dialog.input_field;
     int title_length = field->title ? static_cast<int>(std::strlen(field->title)) : 0;
-    // A field too wide for the screen is narrowed; it then holds fewer characters.
+    // A field too wide for the screen is narrowed; it then holds fewer characters,
+    // and a value longer than that comes back whole unless it is edited.
     int field_width = std::min(width, widest(box::input) - 4 - title_length);
     layout l = place_box(box::input, text, title_length + field_width + 4);
     set_window(dialog.window, l, question_colours);
@@ -220,5 +221,5 @@ int input_window(char *value, const int width, const char *title, const char *fo
     field->title_back = 7;
     field->text_fore = 7;
     field->text_back = 0;
-    return dialog.open(l.x, l.y, title, value, field_width, "%s", text.c_str());
+    return dialog.show(l.x, l.y, title, value, field_width, text.c_str());
 }

@@ -20,6 +20,12 @@ std::chrono::steady_clock::time_point start()
     return at;
 }
 
+double &skipped_seconds()
+{
+    static double seconds = 0;
+    return seconds;
+}
+
 // Measured from the first use, which comes with the program's start-up.
 [[maybe_unused]] const auto started = start();
 
@@ -31,12 +37,13 @@ int32_t clock()
     if (held())
         return *held();
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start();
-    return static_cast<int32_t>(elapsed.count() * clock_ticks_per_second);
+    return static_cast<int32_t>((elapsed.count() + skipped_seconds()) * clock_ticks_per_second);
 }
 
 namespace test {
 void set_clock_ticks(int32_t ticks) { held() = ticks; }
 void clear_clock_ticks() { held().reset(); }
+void advance_clock(double seconds) { skipped_seconds() += seconds; }
 }  // namespace test
 
 }  // namespace pc

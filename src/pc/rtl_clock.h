@@ -14,6 +14,8 @@ namespace test {
 // Holds the clock at the given tick; clear_clock_ticks() lets it run again.
 void set_clock_ticks(int32_t ticks);
 void clear_clock_ticks();
+// The running clock reads as though that much more real time had passed.
+void advance_clock(double seconds);
 }
 
 }  // namespace pc

@@ -104,6 +104,56 @@ TEST_F(BorderedButton, PressReleaseAndAbandon)
     }
 }
 
+// The button is its face: columns 11 to 20, rows 6 to 8; the shadow is not.
+TEST_F(BorderedButton, TheShadowIsNoPartOfTheButton)
+{
+    struct {
+        int column, row, code;
+    } cases[] = {
+        {20, 8, GUI_CLICKED},  // the face's last cell
+        {11, 6, GUI_CLICKED},
+        {21, 6, GUI_IDLE},  // the shadow's column
+        {21, 8, GUI_IDLE},
+        {15, 9, GUI_IDLE},  // its row
+        {21, 9, GUI_IDLE},
+    };
+    for (const auto &c : cases) {
+        std::string at = std::to_string(c.column) + "," + std::to_string(c.row);
+        hover(c.column, c.row);
+        mouse.check(0);
+        button.check();
+        EXPECT_EQ(button.hot, c.code == GUI_CLICKED) << at;
+        press(c.column, c.row);
+        mouse.check(0);
+        EXPECT_EQ(button.check(), c.code) << at;
+        release(40, 20);  // away from it, then up
+        mouse.check(0);
+        button.check();
+        hover(40, 20);
+        mouse.check(0);
+        button.check();
+        EXPECT_EQ(button.pressed, 0) << at;
+    }
+}
+
+// Dragged off with the mouse button held, the button springs back cold at once.
+TEST_F(BorderedButton, APressDraggedOffLeavesNoBrightBorder)
+{
+    press(14, 7);
+    pass(window);
+    pass(window);  // hot now: the border is bright
+    EXPECT_EQ(attribute(12, 6), 0x3F);
+    drag_to(30, 7);
+    pass(window);
+    EXPECT_EQ(button.pressed, 0);
+    EXPECT_EQ(button.hot, 0);
+    EXPECT_EQ(rows(11, 6, 11, 3), (Strings{"┌────────┐▄", "│  Okay  │█", "└────────┘█"}));
+    EXPECT_EQ(colours(11, 6, 10, 3, {{'F', 0x30}, {'C', 0x34}}),
+              (Strings{"FFFFFFFFFF", "FFFCCCCFFF", "FFFFFFFFFF"}));
+    release(30, 7);
+    pass(window);
+}
+
 TEST_F(BorderedButton, KeysDoNotPressAFocusedButton)
 {
     window.change_focus(0);

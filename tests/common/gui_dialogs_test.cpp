@@ -1,8 +1,11 @@
 #include "common/guitext.h"
+#include "pc/interrupts.h"
+#include "pc/interval_timer.h"
 #include "support/gui_screen.h"
 
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 using testing_support::GuiTest;
 
@@ -80,6 +83,90 @@ TEST_F(Dialog, MessageBoxGeometryAndColours)
     EXPECT_EQ(shown_attribute(box_x + 2, box_y + 2), 0x4F);  // white text on red
     EXPECT_EQ(shown_attribute(40, box_y + box_height - 4), 0x71);  // blue Ok on grey
     EXPECT_EQ(after, before);
+}
+
+TEST_F(Dialog, PromptInputAndErrorColours)
+{
+    struct {
+        const char *name;
+        std::function<void()> dialog;
+        std::vector<std::string> input;
+        std::vector<std::tuple<int, int, int>> cells;  // column, row, attribute
+    } cases[] = {
+        {"prompt",
+         [] { prompt_window("Question", "Go on?"); },
+         {"y"},
+         {{30, 9, 0x7F},     // white frame on light grey
+          {31, 10, 0x7F},    // the interior
+          {39, 9, 0x74},     // red title
+          {32, 11, 0x70},    // black text
+          {32, 14, 0x20},    // Yes: black on green
+          {34, 14, 0x20},
+          {50, 14, 0x20},    // No
+          {39, 14, 0x70}}},  // Yes's shadow on the grey
+        {"input",
+         [] {
+             char value[16] = "abc";
+             input_window(value, 16, "Input", "Type it");
+         },
+         {"\x1b[<0;50;14M", "\x1b[<0;50;14m"},
+         {{24, 8, 0x7F},
+          {43, 8, 0x74},     // the title
+          {26, 10, 0x70},
+          {28, 12, 0x74},    // the field's title: red on grey
+          {41, 12, 0x07},    // its edit area: light grey on black
+          {57, 12, 0x07},
+          {33, 14, 0x20},    // Ok
+          {50, 14, 0x20}}},  // Cancel
+        {"error",
+         [] { error_window("Error", "Bad"); },
+         {"\r"},
+         {{32, 9, 0x4F}, {39, 9, 0x4E}, {34, 11, 0x4F}, {40, 14, 0x71}}},  // yellow title
+    };
+    for (auto &c : cases) {
+        run(c.dialog, c.input);
+        for (auto [column, row, attribute] : c.cells)
+            EXPECT_EQ(shown_attribute(column, row), attribute) << c.name << " at " << column << "," << row;
+    }
+}
+
+// The parts as the dialog classes make them, before any dialog function colours them.
+TEST_F(Dialog, TheClassesOwnColours)
+{
+    struct {
+        const char *name;
+        std::function<void()> open;
+        std::vector<std::string> input;
+        std::vector<std::tuple<int, int, int>> cells;
+    } cases[] = {
+        {"message",
+         [] {
+             MESSAGE_TEXT dialog;
+             dialog.open(10, 5, "Title", "text");
+         },
+         {"\r"},
+         {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {30, 9, 0x30}, {33, 9, 0x34}}},
+        {"prompt",
+         [] {
+             PROMPT_TEXT dialog;
+             dialog.open(10, 5, "Title", "text");
+         },
+         {"y"},
+         {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {22, 9, 0x30}, {24, 9, 0x34}, {40, 9, 0x34}}},
+        {"input",
+         [] {
+             INPUT_TEXT dialog;
+             char value[8] = "";
+             dialog.open(10, 5, "Title", value, 8, "text");
+         },
+         {"\t\t\t", "\r"},
+         {{10, 5, 0x1F}, {20, 7, 0x1F}, {24, 9, 0x1E}, {38, 9, 0x07}, {24, 11, 0x34}, {40, 11, 0x34}}},
+    };
+    for (auto &c : cases) {
+        run(c.open, c.input);
+        for (auto [column, row, attribute] : c.cells)
+            EXPECT_EQ(shown_attribute(column, row), attribute) << c.name << " at " << column << "," << row;
+    }
 }
 
 TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
@@ -197,6 +284,7 @@ TEST_F(Dialog, PromptAnswers)
         {{"n"}, 0},
         {{"N"}, 0},
         {{"\x1b", "\r", "x", "y"}, 1},  // Escape and Enter do not answer
+        {{"\r", "\t", " ", "n"}, 0},
         {{"\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1},  // Yes clicked
         {{"\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0},  // No clicked
     };
@@ -222,6 +310,7 @@ TEST_F(Dialog, InputAnswers)
         {"Ok clicked after editing", {"\t\t\t", "\x1b[F", "\x7f\x7f", "\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1, "sta"},
         {"Cancel after editing", {"\t\t\t", "zzz", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
         {"Escape only leaves the field", {"\t\t\t", "q", "\x1b", "\r", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
+        {"Escape, then Ok", {"\t\t\t", "q", "\x1b", "\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1, "qstart"},
     };
     for (const auto &c : cases) {
         char value[16] = "start";
@@ -233,6 +322,108 @@ TEST_F(Dialog, InputAnswers)
         EXPECT_TRUE(pc::text::cursor().hidden()) << c.name;  // no cursor left over the screen
         EXPECT_EQ(after, before) << c.name;
     }
+}
+
+// A value longer than the box's field holds is not cut behind the user's back.
+TEST_F(Dialog, AnInputValueTooLongForTheFieldComesBackWhole)
+{
+    std::string long_value;
+    for (int i = 0; i < 58; ++i)
+        long_value += static_cast<char>('a' + i % 26);
+    struct {
+        const char *name;
+        std::vector<std::string> input;
+        std::string value;
+    } cases[] = {
+        {"Ok untouched", {"\x1b[<0;34;14M", "\x1b[<0;34;14m"}, long_value},
+        {"Enter in the untouched field", {"\t\t\t", "\r"}, long_value},
+        {"edited: what the field shows", {"\t\t\t", "\x1b[F", "\x7f", "\r"}, long_value.substr(0, 54)},
+    };
+    for (const auto &c : cases) {
+        char value[59];
+        std::strcpy(value, long_value.c_str());
+        int answer = -1;
+        run([&] { answer = input_window(value, 59, "Input", "Type it"); }, c.input);
+        EXPECT_EQ(answer, 1) << c.name;
+        EXPECT_EQ(std::string(value), c.value) << c.name;
+        EXPECT_LE(box_x + box_width - 1, 80) << c.name;
+    }
+}
+
+// Keys, clicks beside the button and on its shadow, a drag of the frame there
+// and back: the box waits for its answer.
+TEST_F(Dialog, AMessageBoxEndsOnlyOnEnterEscapeOrOk)
+{
+    bool open_after_all = false;
+    pc::test::queue_action([] {});  // the box is drawn
+    for (const char *piece : {"x", " ", "y", "\t", "\x1b[<0;34;11M", "\x1b[<0;34;11m", "\x1b[<0;45;12M",
+                              "\x1b[<0;45;12m", "\x1b[<0;45;14M", "\x1b[<0;45;14m", "\x1b[<0;5;5M", "\x1b[<0;5;5m",
+                              "\x1b[<0;40;9M", "\x1b[<32;44;11M", "\x1b[<32;40;9M", "\x1b[<0;40;9m"})
+        pc::test::queue_input(piece);
+    pc::test::queue_action([&] { open_after_all = character(32, 9) == 201; });
+    pc::test::queue_input("\r");
+    msg_window("Note", "0123456789");
+    for (int i = 0; i < 20; ++i)
+        keyboard.check();  // takes up what an early end would have left queued
+    EXPECT_TRUE(open_after_all);
+}
+
+// What the caller formatted, 255 characters without a blank, is broken into
+// lines of the box and shown to its last character.
+TEST_F(Dialog, ALongWordIsShownWhole)
+{
+    std::string message;
+    for (int i = 0; i < 255; ++i)
+        message += "0123456789ABCDE"[i % 15];
+    run([&] { msg_window("Note", "%s", message.c_str()); }, {"\r"});
+    std::string shown_text;
+    for (int row = box_y + 2; row < box_y + box_height - 6; ++row) {
+        std::string line = shown_row(box_x + 2, row, box_width - 4);
+        shown_text += line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+    EXPECT_EQ(shown_text, message);
+}
+
+// A timer routine that hands the mouse driver some input at a chosen call into
+// the PC: each call services interrupts, and each tick owes the next one.
+int calls_before_input = 0;
+const char *late_input = "";
+void input_on_a_later_call()
+{
+    if (calls_before_input-- > 0)
+        pc::test::timer_ticks(1);
+    else
+        pc::test::terminal_input(late_input);
+}
+
+// A pass reads the mouse's position before its events. Input may reach the driver
+// at any mouse call; a release on a button and a move off it that arrive at the
+// pass's last call, its third, are still a click on the button. Read the other
+// way round, the position would show the pointer gone with no release yet, the
+// press would be abandoned, and the release seen a pass later would press nothing.
+TEST_F(Dialog, AClickWhoseReleaseArrivesWithAMoveOffStillCounts)
+{
+    pc::test::hold_timer_clock();  // no ticks but those of the test
+    pc::interrupt_routine timer = pc::getvect(8);
+    pc::setvect(8, input_on_a_later_call);
+    late_input = "\x1b[<0;34;14m\x1b[<35;60;20M";  // released on Yes, then off it
+    pc::test::queue_input("");
+    pc::test::queue_input("\x1b[<0;34;14M");  // Yes pressed, then shown pressed and lit
+    pc::test::queue_input("");
+    pc::test::queue_input("");
+    pc::test::queue_action([] {
+        calls_before_input = 3;
+        pc::test::timer_ticks(1);  // a tick now, and one owed to each call after
+    });
+    pc::test::queue_input("");
+    pc::test::queue_input("");
+    pc::test::queue_input("n");  // the answer if the click were lost
+    int answer = prompt_window("Question", "Go on?");
+    for (int i = 0; i < 4; ++i)
+        keyboard.check();  // what the prompt left queued
+    pc::setvect(8, timer);
+    pc::test::release_timer_clock();
+    EXPECT_EQ(answer, 1);
 }
 
 TEST_F(Dialog, AnObjectOpenedAgainSavesTheScreenAfresh)

@@ -120,6 +120,26 @@ TEST_F(List, MovesAndSortedAdditions)
     EXPECT_EQ(order, "Baab");  // byte order: capitals first
     EXPECT_EQ(sorted.bar->max_value, 3);
     EXPECT_EQ(sorted.select, 0);
+
+    // Each entry keeps its own string whole, wherever the next one goes in.
+    struct {
+        std::vector<const char *> added;
+        Strings order;
+    } cases[] = {
+        {{"abcdef", "ab"}, {"ab", "abcdef"}},
+        {{"b", "abc"}, {"abc", "b"}},
+        {{"zeta", "alpha", "mu", "alphabet", "Zeta"}, {"Zeta", "alpha", "alphabet", "mu", "zeta"}},
+        {{"same", "same", "sam"}, {"sam", "same", "same"}},
+    };
+    for (const auto &c : cases) {
+        LIST_TEXT list;
+        for (const char *s : c.added)
+            list.add_sort(s);
+        Strings got;
+        for (char *s = list.get_head(); s; s = list.next())
+            got.push_back(s);
+        EXPECT_EQ(got, c.order) << c.added[0] << ", " << c.added[1];
+    }
 }
 
 TEST_F(List, AListKeepsWithinWhatItCounts)
@@ -145,12 +165,18 @@ TEST_F(List, ClicksSelectAndDoubleClicksChoose)
     EXPECT_EQ(click_pass(true, 12, 7), GUI_IDLE);
     EXPECT_EQ(click_pass(false, 12, 7), GUI_DONE);  // within 15 ticks
 
-    pc::test::set_clock_ticks(2000);
-    click_pass(true, 12, 7);
-    EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE);
-    pc::test::set_clock_ticks(2020);
-    click_pass(true, 12, 7);
-    EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE);  // 20 ticks: two single clicks
+    // Two releases on the selected entry: a double click within 15 ticks, not at 15.
+    struct {
+        int apart, code;
+    } gaps[] = {{14, GUI_DONE}, {15, GUI_IDLE}, {20, GUI_IDLE}};
+    for (const auto &g : gaps) {
+        pc::test::set_clock_ticks(2000 + 100 * g.apart);
+        click_pass(true, 12, 7);
+        EXPECT_EQ(click_pass(false, 12, 7), GUI_IDLE) << g.apart;
+        pc::test::set_clock_ticks(2000 + 100 * g.apart + g.apart);
+        click_pass(true, 12, 7);
+        EXPECT_EQ(click_pass(false, 12, 7), g.code) << g.apart << " ticks apart";
+    }
 
     // Below the rows: the entry that would be there, re-centred.
     EXPECT_EQ(click_pass(true, 12, 11), GUI_CHANGED);

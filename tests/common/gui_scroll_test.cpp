@@ -60,19 +60,20 @@ TEST_F(Scroll, ClicksOnArrowsAndTrack)
 {
     struct {
         int start, row, value;
+        const char *bar;  // as drawn afterwards
     } cases[] = {
-        {99, 14, 99},  // down arrow at the maximum: stays, still a change
-        {15, 5, 0},    // 14 lands on the first track row: the minimum
-        {50, 6, 41},   // track above the thumb: a page of h - 1
-        {50, 12, 59},  // below it
-        {0, 14, 1},
+        {99, 14, 99, "↑▒▒▒▒▒▒▒■↓"},  // down arrow at the maximum: stays, still a change
+        {15, 5, 0, "↑■▒▒▒▒▒▒▒↓"},    // 14 lands on the first track row: the minimum
+        {50, 6, 41, "↑▒▒■▒▒▒▒▒↓"},   // track above the thumb: a page of h - 1
+        {50, 12, 59, "↑▒▒▒▒■▒▒▒↓"},  // below it
+        {0, 14, 1, "↑■▒▒▒▒▒▒▒↓"},
     };
     for (const auto &c : cases) {
         bar.change_absvalue(c.start);
         bar.value = static_cast<int16_t>(c.start);
         EXPECT_EQ(click(c.row), GUI_CHANGED) << c.start << " row " << c.row;
         EXPECT_EQ(bar.value, c.value) << c.start << " row " << c.row;
-        EXPECT_EQ(column().find("■"), column().find("■"));
+        EXPECT_EQ(column(), c.bar) << c.start << " row " << c.row;
     }
     // A press alone asks for the focus and does nothing else.
     bar.change_absvalue(50);
@@ -81,6 +82,38 @@ TEST_F(Scroll, ClicksOnArrowsAndTrack)
     EXPECT_EQ(bar.check(), GUI_CLICKED);
     EXPECT_EQ(bar.value, 50);
     release(40, 14);
+}
+
+// A range that does not start at 0 maps from its own minimum.
+TEST_F(Scroll, RangesAwayFromZero)
+{
+    struct {
+        int min, max;
+        std::vector<std::pair<int, int>> value_rows, row_values;
+    } cases[] = {
+        {10, 109, {{10, 6}, {24, 6}, {60, 9}, {109, 13}, {9, 6}, {110, 13}}, {{6, 14}, {9, 56}, {13, 113}, {5, 10}, {15, 109}}},
+        {-50, 49, {{-50, 6}, {0, 9}, {49, 13}, {-60, 6}}, {{6, -46}, {9, -3}, {5, -50}, {15, 49}}},
+    };
+    for (const auto &c : cases) {
+        SCROLL_TEXT ranged(40, 5, 10, c.min, c.max);
+        for (auto [v, row] : c.value_rows)
+            EXPECT_EQ(ranged.find_y(v), row) << c.min << ": value " << v;
+        for (auto [row, v] : c.row_values)
+            EXPECT_EQ(ranged.find_value(row), v) << c.min << ": row " << row;
+    }
+    // A step onto the first track row snaps to the minimum, not to 0.
+    SCROLL_TEXT ranged(40, 5, 10, 10, 109);
+    ranged.draw();
+    ranged.change_absvalue(25);
+    EXPECT_EQ(column(), "↑▒■▒▒▒▒▒▒↓");
+    press(40, 5);
+    mouse.check(0);
+    ranged.check();
+    release(40, 5);
+    mouse.check(0);
+    EXPECT_EQ(ranged.check(), GUI_CHANGED);
+    EXPECT_EQ(ranged.value, 10);
+    EXPECT_EQ(column(), "↑■▒▒▒▒▒▒▒↓");
 }
 
 TEST_F(Scroll, DraggingTheThumb)

@@ -33,6 +33,7 @@ TEST_F(TextField, EditingKeys)
     } cases[] = {
         {"", 0, "abcdefgh", "abcdefg", 7},          // width 8 holds 7
         {"", 0, "ac\x1b[Db", "abc", 2},
+        {"", 0, "a b", "a b", 3},                    // a blank is a character too
         {"abc", 0, "\x7f\x1b[D", "abc", 0},          // Backspace and Left at the start
         {"abc", 3, "\x1b[3~\x1b[C", "abc", 3},       // Delete and Right at the end
         {"abc", 3, "\x1b[H", "abc", 0},
@@ -177,6 +178,56 @@ TEST_F(TextField, ChangesCutToTheWidth)
     field.change_width(5);
     field.change_text("abc");
     EXPECT_STREQ(field.text, "abc");
+}
+
+TEST_F(TextField, ADestroyedFieldTakesNoKeysUntilItHasATextAgain)
+{
+    field.change_text("abcdef");
+    field.cursor = 6;
+    window.change_focus(field.index);
+    field.destroy();
+    EXPECT_EQ(field.cursor, 0);
+    for (const char *key : {"\x7f", "x", " ", "\x1b[3~", "\x1b[H", "\x1b[F", "\x1b[C", "\x1b[D", "\r", "\x1b"}) {
+        field.cursor = 3;  // wherever a caller may have left it
+        keys(key);
+        keyboard.check();
+        EXPECT_EQ(field.process_keys(), GUI_IDLE) << key;
+        EXPECT_EQ(field.text, nullptr) << key;
+    }
+    field.cursor = 0;
+    field.change_text("xy");
+    keys("\x1b[F");
+    keyboard.check();
+    field.process_keys();
+    keys("\x7f");
+    keyboard.check();
+    field.process_keys();
+    EXPECT_STREQ(field.text, "x");
+    EXPECT_EQ(rows(20, 3, 3, 1), Strings{"x  "});
+}
+
+// A widget given its own text keeps it (the copy is made before the old one goes).
+TEST_F(TextField, WidgetsTakeTheirOwnTextsBack)
+{
+    field.change_title("Own title");
+    field.change_title(field.title);
+    EXPECT_STREQ(field.title, "Own title");
+    field.change_text("own");
+    field.change_text(field.text);
+    EXPECT_STREQ(field.text, "own");
+
+    LABEL_TEXT label(5, 3, "Own label text", 15, 1);
+    label.change_text(label.text);
+    EXPECT_STREQ(label.text, "Own label text");
+    EXPECT_EQ(label.length, 14);
+
+    BUTTON_TEXT button(5, 6, 12, 1, 0, "Own caption", nullptr, 0, 4, 3);
+    button.change_text(button.text);
+    EXPECT_STREQ(button.text, "Own caption");
+
+    window.change_title("Own window title");
+    window.change_title(window.title);
+    EXPECT_STREQ(window.title, "Own window title");
 }
 
 using Label = GuiTest;

@@ -79,6 +79,21 @@ TEST_F(Window, TabWalksTheFocusAndWraps)
     }
 }
 
+TEST_F(Window, TabInThePassOfAClickWins)
+{
+    WINDOW_TEXT window(5, 5, 20, 8, nullptr, 1, 1, 1, 14, 15, 14);
+    probe_widget widgets[3];
+    for (probe_widget &w : widgets)
+        window.open(1, 1, &w);
+    window.change_focus(0);
+    widgets[2].check_result = GUI_CLICKED;
+    keys("\t");
+    GUI_RETURN r = pass(window);
+    EXPECT_EQ(r.focus, 1);
+    EXPECT_EQ(widgets[2].gained, 0);
+    EXPECT_EQ(widgets[1].keys, 1);
+}
+
 TEST_F(Window, FocusChangesTellTheChildrenOnce)
 {
     WINDOW_TEXT window(5, 5, 20, 8, nullptr, 1, 1, 1, 14, 15, 14);
@@ -118,6 +133,12 @@ TEST_F(Window, ClicksAndResultsOfChildren)
     EXPECT_EQ(r.gui_type, GUI_TYPE_BUTTON);
 
     older.check_result = GUI_IDLE;
+    newer.check_result = GUI_CHANGED;  // a changed value is passed on too
+    r = pass(window);
+    EXPECT_EQ(r.index, 1);
+    EXPECT_EQ(r.code, GUI_CHANGED);
+    EXPECT_EQ(r.gui_type, GUI_TYPE_BUTTON);
+
     newer.check_result = GUI_CLICKED;
     r = pass(window);
     EXPECT_EQ(r.focus, 1);
@@ -127,7 +148,7 @@ TEST_F(Window, ClicksAndResultsOfChildren)
     newer.active = 0;  // an inactive child keeps the focus but gets no keys
     pass(window);
     EXPECT_EQ(newer.keys, 1);
-    EXPECT_EQ(newer.checks, 3);  // yet it is asked every pass
+    EXPECT_EQ(newer.checks, 4);  // yet it is asked every pass
 }
 
 TEST_F(Window, APressOnTheFrameDragsAndElsewhereNot)
