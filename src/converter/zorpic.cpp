@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 #include <cstdio>
@@ -126,6 +127,19 @@ uint8_t *encode_runs(const uint8_t *samples, const uint64_t (&ends)[end_words], 
 }
 
 #if defined(__x86_64__)
+// One CPUID, where asking the compiler's run-time support surveys every feature
+// at start-up: in a virtual machine each is a trip to the host, a tenth of a
+// millisecond in all.
+bool has_ssse3()
+{
+    static const bool has = [] {
+        unsigned a, b, c, d;
+        __cpuid(1, a, b, c, d);
+        return (c & bit_SSSE3) != 0;
+    }();
+    return has;
+}
+
 constexpr int busy_runs = 192;  // from here on, sixteen samples at a time beat run by run
 
 // For each set of 8 bits, where its set bits are (as pshufb takes them) and how
@@ -246,8 +260,7 @@ uint8_t *encode_plane(const uint8_t *samples, uint8_t *out)
     uint64_t ends[end_words];
     int runs = find_run_ends(samples, ends);
 #if defined(__x86_64__)
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3 && runs >= busy_runs)
+    if (runs >= busy_runs && has_ssse3())
         return encode_busy_plane(samples, out);
 #else
     (void)runs;
@@ -300,8 +313,7 @@ __attribute__((target("ssse3"))) void split_planes_ssse3(const uint8_t *line, pl
 void split_planes(const uint8_t *line, plane_buffers &planes)
 {
 #if defined(__x86_64__)
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
+    if (has_ssse3()) {
         split_planes_ssse3(line, planes);
         return;
     }
