@@ -127,9 +127,8 @@ uint8_t *encode_runs(const uint8_t *samples, const uint64_t (&ends)[end_words], 
 }
 
 #if defined(__x86_64__)
-// One CPUID, where asking the compiler's run-time support surveys every feature
-// at start-up: in a virtual machine each is a trip to the host, a tenth of a
-// millisecond in all.
+// One CPUID: the compiler's own check surveys every feature at start-up, and in a
+// virtual machine each CPUID is a trip to the host (some 70 microseconds in all).
 bool has_ssse3()
 {
     static const bool has = [] {
@@ -193,9 +192,9 @@ __attribute__((noinline)) uint8_t *put_block_with_long_run(const uint8_t *sample
     return out;
 }
 
-// The same, sixteen samples at a time, for planes of many short runs, where a
-// branch or a dependent step for each run would cost more than the work for
-// every sample. Each sample gets the count byte it would have if its run ended
+// A plane encoded sixteen samples at a time, for planes of many short runs,
+// where a branch or a dependent step for each run would cost more than the work
+// for every sample. Each sample gets the count byte it would have if its run ended
 // there, beside it; which of those bytes are kept (the sample where a run ends,
 // the count where that run needs one) is a mask, and a table of byte gathers
 // puts the kept ones out 8 at a time. A run's length comes from a running
