@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Times zorraw converting RAW screenshots to PCX, as whole processes, against its
-peers on the same RAW: cp copying it to a new file (the floor for any tool that reads
-the RAW and writes a file), a plain buffered C loop (plain_convert.c, built here:
-per-line planes, fwrite, no SIMD), and on the game scene ImageMagick and netpbm.
+peers on the same RAW: cp copying it to a new file (the floor for any tool that
+reads the RAW and writes a file), a plain buffered C loop (plain_convert.c, built
+here with cc -O2: per-line planes, fwrite, no SIMD), and on the game scene
+ImageMagick and netpbm.
 
 Content kinds: a photo-like (noisy) picture, a gradient, a flat UI screen, a game
 scene from zorsample, and 50 photo-like pictures stacked in one RAW. The tools take
@@ -193,7 +194,7 @@ def main():
             return tools
 
         # zorraw and the plain loop must agree byte for byte before either is timed.
-        for stem in ("PHOTO", "GRADIENT", "FLATUI", "PIC001"):
+        for stem in ("PHOTO", "GRADIENT", "FLATUI", "PIC001", "STACKED"):
             for name, (argv, output, status) in contenders(stem, False).items():
                 if name != "cp" and subprocess.run(argv, cwd=work, stdout=subprocess.DEVNULL).returncode != status:
                     sys.exit(f"{name} failed on {stem}")
