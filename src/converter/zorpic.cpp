@@ -139,7 +139,7 @@ bool has_ssse3()
     return has;
 }
 
-constexpr int busy_runs = 192;  // from here on, sixteen samples at a time beat run by run
+constexpr int busy_runs = 128;  // from here on, sixteen samples at a time beat run by run
 
 // For each set of 8 bits, where its set bits are (as pshufb takes them) and how
 // many: it gathers the bytes wanted out of 8.
@@ -198,43 +198,45 @@ __attribute__((noinline)) uint8_t *put_block_with_long_run(const uint8_t *sample
 // there, beside it; which of those bytes are kept (the sample where a run ends,
 // the count where that run needs one) is a mask, and a table of byte gathers
 // puts the kept ones out 8 at a time. A run's length comes from a running
-// maximum of where runs start, which sees 64 samples back: a longer run is
-// counted again when it is put out.
+// maximum of where runs start, which sees 64 samples back (one step of it from
+// block to block): a longer run is counted again when it is put out.
 __attribute__((target("ssse3"))) uint8_t *encode_busy_plane(const uint8_t *samples, uint8_t *out)
 {
     const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     const __m128i last_lane = _mm_set1_epi8(15);
-    const __m128i reach = _mm_set1_epi8(64);  // a start is kept as its lane + 64
+    const __m128i reach = _mm_set1_epi8(64);
+    const __m128i start_lane = _mm_add_epi8(lane, reach);  // a start is kept as its lane + 64
     const __m128i block = _mm_set1_epi8(16);
     const __m128i ones = _mm_set1_epi8(-1);
     // The start of the run going on into the block: 64 at its first sample, 0 for
-    // anything 64 or more samples before it.
-    __m128i start = reach;
+    // anything 64 or more samples before it or for none.
+    __m128i start = _mm_setzero_si128();
+    __m128i ended = ones;  // the block before's run ends (none before the first)
     for (int x = 0; x < line_pixels; x += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(samples + x));
         __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(samples + x + 1));
         __m128i ends = _mm_xor_si128(_mm_cmpeq_epi8(v, next), ones);
         if (x == line_pixels - 16)
             ends = _mm_or_si128(ends, _mm_slli_si128(ones, 15));
-        // Where runs start within the block, and the latest start at each lane.
-        __m128i starts = _mm_and_si128(_mm_slli_si128(ends, 1), _mm_add_epi8(lane, reach));
+        // A run starts after one ends; the latest start so far is each lane's.
+        __m128i starts = _mm_and_si128(_mm_alignr_epi8(ends, ended, 15), start_lane);
+        ended = ends;
         starts = _mm_max_epu8(starts, _mm_slli_si128(starts, 1));
         starts = _mm_max_epu8(starts, _mm_slli_si128(starts, 2));
         starts = _mm_max_epu8(starts, _mm_slli_si128(starts, 4));
         starts = _mm_max_epu8(starts, _mm_slli_si128(starts, 8));
-        // The next block's start, with one step only from block to block.
-        __m128i ended = _mm_shuffle_epi8(ends, last_lane);
-        __m128i later = _mm_max_epu8(_mm_and_si128(ended, reach),
-                                     _mm_subs_epu8(_mm_shuffle_epi8(starts, last_lane), block));
         starts = _mm_max_epu8(starts, start);
-        start = _mm_max_epu8(later, _mm_subs_epu8(start, block));
+        start = _mm_subs_epu8(_mm_shuffle_epi8(starts, last_lane), block);
 
-        __m128i n = _mm_sub_epi8(_mm_add_epi8(lane, _mm_set1_epi8(65)), starts);  // 1 to 80
-        __m128i too_long = _mm_and_si128(ends, _mm_cmpgt_epi8(n, _mm_set1_epi8(max_run)));
-        __m128i alone = _mm_and_si128(_mm_cmpeq_epi8(n, _mm_set1_epi8(1)),
+        // A run's length n is lane + 65 - start, 1 to 80. Over 63 (start below
+        // lane + 2) it takes more than one count; a run of 1 (start at the lane)
+        // of a sample below 0xC0 takes none; the count byte is 0xC0 + n, in bytes
+        // that wrap.
+        __m128i too_long = _mm_and_si128(ends, _mm_cmpgt_epi8(_mm_add_epi8(lane, _mm_set1_epi8(2)), starts));
+        __m128i alone = _mm_and_si128(_mm_cmpeq_epi8(starts, start_lane),
                                       _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(0xBF))), v));
+        __m128i count = _mm_sub_epi8(_mm_add_epi8(lane, _mm_set1_epi8(static_cast<char>(0xC0 + 65 - 256))), starts);
         __m128i counted = _mm_andnot_si128(alone, ends);
-        __m128i count = _mm_add_epi8(n, _mm_set1_epi8(static_cast<char>(0xC0)));
         __m128i low = _mm_unpacklo_epi8(count, v), high = _mm_unpackhi_epi8(count, v);
         uint32_t keep = static_cast<uint32_t>(_mm_movemask_epi8(_mm_unpacklo_epi8(counted, ends))) |
                         static_cast<uint32_t>(_mm_movemask_epi8(_mm_unpackhi_epi8(counted, ends))) << 16;
