@@ -111,7 +111,7 @@ uint8_t *put_long_run(uint8_t v, int n, uint8_t *out)
 }
 
 // Appends one plane of a line, run-length encoded, to out; returns the new end.
-// Run by run, from one end bit to the next: for planes of long runs.
+// Run by run, from one end bit to the next: for planes of few runs.
 uint8_t *encode_runs(const uint8_t *samples, const uint64_t (&ends)[end_words], uint8_t *out)
 {
     int last = -1;  // where the run before ended
