@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #if defined(__x86_64__)
+#include <cpuid.h>
 #include <immintrin.h>
 #endif
 #include <cstdio>
@@ -50,10 +51,14 @@ constexpr int slack = 16;  // lets the run search read a whole block past the la
 constexpr int end_words = line_pixels / 64;
 
 // One bit a sample, set where the sample is the last of its run (the next one
-// differs, or the plane ends): runs are then found by counting bits, without a
-// branch per sample or per block that the processor cannot foresee.
-void find_run_ends(const uint8_t *samples, uint64_t (&ends)[end_words])
+// differs, or the plane ends). Returns how many runs there are.
+int find_run_ends(const uint8_t *samples, uint64_t (&ends)[end_words])
 {
+#if defined(__x86_64__)
+    __m128i alike = _mm_setzero_si128();  // a count of samples equal to the next, per lane
+#else
+    int runs = 0;
+#endif
     for (int w = 0; w < end_words; ++w) {
         uint64_t word = 0;
         const uint8_t *at = samples + w * 64;
@@ -61,41 +66,207 @@ void find_run_ends(const uint8_t *samples, uint64_t (&ends)[end_words])
         for (int i = 0; i < 64; i += 16) {
             __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i));
             __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i + 1));
-            auto differs = static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(here, next)) & 0xFFFF);
+            __m128i same = _mm_cmpeq_epi8(here, next);
+            alike = _mm_sub_epi8(alike, same);
+            auto differs = static_cast<unsigned>(~_mm_movemask_epi8(same) & 0xFFFF);
             word |= static_cast<uint64_t>(differs) << i;
         }
 #else
         for (int i = 0; i < 64; ++i)
             word |= static_cast<uint64_t>(at[i] != at[i + 1]) << i;
+        runs += std::popcount(word);
 #endif
         ends[w] = word;
     }
     ends[end_words - 1] |= 1ull << 63;  // the plane's last sample ends its run
+#if defined(__x86_64__)
+    // (The last sample counts as alike when the slack after it matches it: one run
+    // more or less does not matter to the count's use.)
+    __m128i sums = _mm_sad_epu8(alike, _mm_setzero_si128());
+    return line_pixels - _mm_cvtsi128_si32(sums) - _mm_extract_epi16(sums, 4);
+#else
+    return runs;
+#endif
+}
+
+// Writes the count byte, and the sample over it where the sample needs none: no
+// branch to foresee.
+uint8_t *put_run(uint8_t v, int n, uint8_t *out)
+{
+    int counted = n > 1 || v >= 0xC0;
+    out[0] = static_cast<uint8_t>(0xC0 + n);
+    out[counted] = v;
+    return out + 1 + counted;
+}
+
+// The first runs of 63 of a run too long for one count, then its rest.
+uint8_t *put_long_run(uint8_t v, int n, uint8_t *out)
+{
+    for (; n > max_run; n -= max_run) {
+        out[0] = 0xC0 + max_run;
+        out[1] = v;
+        out += 2;
+    }
+    return put_run(v, n, out);
 }
 
 // Appends one plane of a line, run-length encoded, to out; returns the new end.
+// Run by run, from one end bit to the next: for planes of few runs.
+uint8_t *encode_runs(const uint8_t *samples, const uint64_t (&ends)[end_words], uint8_t *out)
+{
+    int last = -1;  // where the run before ended
+    for (int w = 0; w < end_words; ++w) {
+        for (uint64_t bits = ends[w]; bits; bits &= bits - 1) {
+            int end = w * 64 + std::countr_zero(bits);
+            int n = end - last;
+            last = end;
+            out = n > max_run ? put_long_run(samples[end], n, out) : put_run(samples[end], n, out);
+        }
+    }
+    return out;
+}
+
+#if defined(__x86_64__)
+// One CPUID: the compiler's own check surveys every feature at start-up, and in a
+// virtual machine each CPUID is a trip to the host (some 70 microseconds in all).
+bool has_ssse3()
+{
+    static const bool has = [] {
+        unsigned a, b, c, d;
+        __cpuid(1, a, b, c, d);
+        return (c & bit_SSSE3) != 0;
+    }();
+    return has;
+}
+
+constexpr int busy_runs = 128;  // from here on, sixteen samples at a time beat run by run
+
+// For each set of 8 bits, where its set bits are (as pshufb takes them) and how
+// many: it gathers the bytes wanted out of 8.
+struct byte_gather {
+    uint8_t take[256][8];
+    uint8_t size[256];
+};
+
+constexpr byte_gather make_byte_gather()
+{
+    byte_gather g{};
+    for (int bits = 0; bits < 256; ++bits) {
+        int k = 0;
+        for (int i = 0; i < 8; ++i)
+            if (bits >> i & 1)
+                g.take[bits][k++] = static_cast<uint8_t>(i);
+        g.size[bits] = static_cast<uint8_t>(k);
+    }
+    return g;
+}
+
+constexpr byte_gather gather = make_byte_gather();
+
+// Appends the bytes of the low 8 of `bytes` that `keep` selects; writes 8.
+__attribute__((target("ssse3"))) inline uint8_t *put_kept(__m128i bytes, unsigned keep, uint8_t *out)
+{
+    __m128i take = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(gather.take[keep]));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(out), _mm_shuffle_epi8(bytes, take));
+    return out + gather.size[keep];
+}
+
+// A block of 16 samples in which a run too long for one count ends: its length
+// is counted again, back from its end.
+__attribute__((noinline)) uint8_t *put_block_with_long_run(const uint8_t *samples, int x, const uint8_t (&pairs)[32],
+                                                          uint32_t keep, unsigned long_ends, uint8_t *out)
+{
+    for (int k = 0; k < 16; ++k) {
+        if (long_ends >> k & 1) {
+            int end = x + k, first = end;
+            while (first > 0 && samples[first - 1] == samples[end])
+                --first;
+            out = put_long_run(samples[end], end + 1 - first, out);
+            continue;
+        }
+        if (keep >> 2 * k & 1)
+            *out++ = pairs[2 * k];
+        if (keep >> (2 * k + 1) & 1)
+            *out++ = pairs[2 * k + 1];
+    }
+    return out;
+}
+
+// A plane encoded sixteen samples at a time, for planes of many short runs,
+// where a branch or a dependent step for each run would cost more than the work
+// for every sample. Each sample gets the count byte it would have if its run ended
+// there, beside it; which of those bytes are kept (the sample where a run ends,
+// the count where that run needs one) is a mask, and a table of byte gathers
+// puts the kept ones out 8 at a time. A run's length comes from a running
+// maximum of where runs start, which sees 64 samples back (one step of it from
+// block to block): a longer run is counted again when it is put out.
+__attribute__((target("ssse3"))) uint8_t *encode_busy_plane(const uint8_t *samples, uint8_t *out)
+{
+    const __m128i lane = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i last_lane = _mm_set1_epi8(15);
+    const __m128i reach = _mm_set1_epi8(64);
+    const __m128i start_lane = _mm_add_epi8(lane, reach);  // a start is kept as its lane + 64
+    const __m128i block = _mm_set1_epi8(16);
+    const __m128i ones = _mm_set1_epi8(-1);
+    // The start of the run going on into the block: 64 at its first sample, 0 for
+    // anything 64 or more samples before it or for none.
+    __m128i start = _mm_setzero_si128();
+    __m128i ended = ones;  // the block before's run ends (none before the first)
+    for (int x = 0; x < line_pixels; x += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(samples + x));
+        __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(samples + x + 1));
+        __m128i ends = _mm_xor_si128(_mm_cmpeq_epi8(v, next), ones);
+        if (x == line_pixels - 16)
+            ends = _mm_or_si128(ends, _mm_slli_si128(ones, 15));
+        // A run starts after one ends; the latest start so far is each lane's.
+        __m128i starts = _mm_and_si128(_mm_alignr_epi8(ends, ended, 15), start_lane);
+        ended = ends;
+        starts = _mm_max_epu8(starts, _mm_slli_si128(starts, 1));
+        starts = _mm_max_epu8(starts, _mm_slli_si128(starts, 2));
+        starts = _mm_max_epu8(starts, _mm_slli_si128(starts, 4));
+        starts = _mm_max_epu8(starts, _mm_slli_si128(starts, 8));
+        starts = _mm_max_epu8(starts, start);
+        start = _mm_subs_epu8(_mm_shuffle_epi8(starts, last_lane), block);
+
+        // A run's length n is lane + 65 - start, 1 to 80. Over 63 (start below
+        // lane + 2) it takes more than one count; a run of 1 (start at the lane)
+        // of a sample below 0xC0 takes none; the count byte is 0xC0 + n, in bytes
+        // that wrap.
+        __m128i too_long = _mm_and_si128(ends, _mm_cmpgt_epi8(_mm_add_epi8(lane, _mm_set1_epi8(2)), starts));
+        __m128i alone = _mm_and_si128(_mm_cmpeq_epi8(starts, start_lane),
+                                      _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(0xBF))), v));
+        __m128i count = _mm_sub_epi8(_mm_add_epi8(lane, _mm_set1_epi8(static_cast<char>(0xC0 + 65 - 256))), starts);
+        __m128i counted = _mm_andnot_si128(alone, ends);
+        __m128i low = _mm_unpacklo_epi8(count, v), high = _mm_unpackhi_epi8(count, v);
+        uint32_t keep = static_cast<uint32_t>(_mm_movemask_epi8(_mm_unpacklo_epi8(counted, ends))) |
+                        static_cast<uint32_t>(_mm_movemask_epi8(_mm_unpackhi_epi8(counted, ends))) << 16;
+        if (int long_ends = _mm_movemask_epi8(too_long)) [[unlikely]] {
+            alignas(16) uint8_t pairs[32];
+            _mm_store_si128(reinterpret_cast<__m128i *>(pairs), low);
+            _mm_store_si128(reinterpret_cast<__m128i *>(pairs + 16), high);
+            out = put_block_with_long_run(samples, x, pairs, keep, static_cast<unsigned>(long_ends), out);
+            continue;
+        }
+        out = put_kept(low, keep & 0xFF, out);
+        out = put_kept(_mm_srli_si128(low, 8), keep >> 8 & 0xFF, out);
+        out = put_kept(high, keep >> 16 & 0xFF, out);
+        out = put_kept(_mm_srli_si128(high, 8), keep >> 24, out);
+    }
+    return out;
+}
+#endif
+
 uint8_t *encode_plane(const uint8_t *samples, uint8_t *out)
 {
     uint64_t ends[end_words];
-    find_run_ends(samples, ends);
-    int x = 0;
-    while (x < line_pixels) {
-        int w = x >> 6;
-        uint64_t bits = ends[w] & (~0ull << (x & 63));
-        while (!bits)
-            bits = ends[++w];
-        int last = w * 64 + std::countr_zero(bits);
-        int n = last + 1 - x < max_run ? last + 1 - x : max_run;
-        uint8_t v = samples[x];
-        // No branch to foresee: the count byte goes out always, and v over it
-        // where the sample needs none.
-        int counted = n > 1 || v >= 0xC0;
-        out[0] = static_cast<uint8_t>(0xC0 + n);
-        out[counted] = v;
-        out += 1 + counted;
-        x += n;
-    }
-    return out;
+    int runs = find_run_ends(samples, ends);
+#if defined(__x86_64__)
+    if (runs >= busy_runs && has_ssse3())
+        return encode_busy_plane(samples, out);
+#else
+    (void)runs;
+#endif
+    return encode_runs(samples, ends, out);
 }
 
 using plane_buffers = uint8_t[3][line_pixels + slack];
@@ -143,8 +314,7 @@ __attribute__((target("ssse3"))) void split_planes_ssse3(const uint8_t *line, pl
 void split_planes(const uint8_t *line, plane_buffers &planes)
 {
 #if defined(__x86_64__)
-    static const bool ssse3 = __builtin_cpu_supports("ssse3");
-    if (ssse3) {
+    if (has_ssse3()) {
         split_planes_ssse3(line, planes);
         return;
     }
@@ -247,7 +417,7 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
 
     // Zero-filled, so that a file shorter than one line encodes as black.
     uint8_t line[line_bytes] = {};
-    uint8_t encoded[2 * line_bytes];  // the worst case: every sample alone and >= 0xC0
+    uint8_t encoded[2 * line_bytes + 8];  // the worst case (every sample alone and >= 0xC0), and 8 written past it
     plane_buffers planes = {};
     bool read_ok = true;
     while (remaining > 0 && written && read_ok) {

@@ -150,6 +150,28 @@ TEST_F(WritePcx, RandomRawsEncodeAsTheSampleBySampleScheme)
     }
 }
 
+TEST_F(WritePcx, NoisyRawsWithFlatStretchesEncodeAsTheSampleBySampleScheme)
+{
+    // Photo-like lines, where neighbours mostly differ but some repeat, each with
+    // one flat stretch in one plane: lengths around the 63 limit and the 16-sample
+    // blocks, at the plane's start, at its end or anywhere between.
+    std::mt19937 random(2026);
+    const size_t lines = 150;
+    bytes raw(lines * line_size);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = i >= 3 && random() % 5 == 0 ? raw[i - 3] : static_cast<unsigned char>(random());
+    const size_t stretches[] = {2, 15, 16, 17, 47, 62, 63, 64, 65, 79, 80, 81, 126, 127, 128, 129, 200, 400, 640};
+    for (size_t line = 0; line < lines; ++line) {
+        size_t length = stretches[line % std::size(stretches)];
+        size_t first = line % 4 == 0 ? 0 : line % 4 == 1 ? 640 - length
+                                                          : std::uniform_int_distribution<size_t>(0, 640 - length)(random);
+        for (size_t x = first; x < first + length; ++x)
+            raw[line * line_size + x * 3 + line % 3] = static_cast<unsigned char>(0xBE + line % 4);
+    }
+    ASSERT_EQ(convert(raw), 1);
+    EXPECT_EQ(read_bytes("pic.pcx"), reference_pcx(raw));
+}
+
 TEST_F(WritePcx, EmptyRawGivesHeaderAndTrailerOnly)
 {
     ASSERT_EQ(convert({}), 1);
