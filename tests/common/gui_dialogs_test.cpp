@@ -178,7 +178,6 @@ TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
         {"Enter", {"\r"}},
         {"Escape", {"\x1b"}},
         {"Ok clicked", {"\x1b[<0;40;14M", "\x1b[<0;40;14m"}},
-        {"dragged away, then Enter", {"\x1b[<0;40;9M", "\x1b[<32;30;4M", "\x1b[<0;30;4m", "\r"}},
     };
     for (const auto &c : cases) {
         pattern();
@@ -186,6 +185,18 @@ TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
         EXPECT_EQ(box_x, 32) << c.name;
         EXPECT_EQ(after, before) << c.name;  // put back where the box was last
     }
+    // Dragged 10 columns left and 5 rows up, the box is seen there, and Enter then
+    // puts back the screen where it was last.
+    pattern();
+    std::vector<uint8_t> first = screen();
+    bool moved = false;
+    for (const char *piece : {"\x1b[<0;40;9M", "\x1b[<32;30;4M", "\x1b[<0;30;4m"})
+        pc::test::queue_input(piece);
+    pc::test::queue_action([&] { moved = character(22, 4) == 201 && character(41, 4) == 187; });
+    pc::test::queue_input("\r");
+    msg_window("Note", "0123456789");
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(screen(), first);
 }
 
 TEST_F(Dialog, Heights)

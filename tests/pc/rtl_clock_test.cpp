@@ -26,16 +26,21 @@ TEST(RtlClock, AHeldClockStandsStillAndLetGoItRunsAgain)
 }
 
 // 18.2 ticks a second of real time: over a long stretch (skipped, not waited for)
-// the count is exact to a tick, and a short real one gives what it lasted.
+// the count is exact to a tick, and a short real one gives what it lasted. Real
+// time read around the clock's bounds both, so a test held up on a busy machine
+// widens the bounds rather than failing them.
 TEST(RtlClock, EighteenPointTwoTicksASecond)
 {
+    steady::time_point outer_start = steady::now();
     int32_t before = pc::clock();
     pc::test::advance_clock(100);
     int32_t after = pc::clock();
-    EXPECT_NEAR(after - before, 1820, 1);
+    double stalled = seconds_between(outer_start, steady::now());
+    EXPECT_GE(after - before, 1820 - 1);
+    EXPECT_LE(after - before, std::ceil((100 + stalled) * 18.2) + 1);
 
     // The interval is bounded from outside the two reads and from inside them.
-    steady::time_point outer_start = steady::now();
+    outer_start = steady::now();
     before = pc::clock();
     steady::time_point inner_start = steady::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
