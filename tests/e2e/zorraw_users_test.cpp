@@ -185,8 +185,12 @@ TEST_F(ZorrawUser, AReadThatFailsHalfWayKeepsTheEarlierPcx)
     const bytes earlier = read_bytes("pic001.pcx");
     write_bytes("PIC001.RAW", picture('n', 921600));
     const std::string raw_path = (dir.path() / "PIC001.RAW").string();
-    auto r = run_process("/usr/bin/strace", {"-qq", "-o", "/dev/null", "-P", raw_path, "-e", "trace=read", "-e",
-                                    "inject=read:error=EIO:when=3", ZORRAW_EXE, "pic001", "/c"});
+    // The leak checker does not work under ptrace, and would end the run with status 1.
+    process_options traced{{{"ASAN_OPTIONS", "detect_leaks=0"}}, {}};
+    auto r = run_process("/usr/bin/strace",
+                         {"-qq", "-o", "/dev/null", "-P", raw_path, "-e", "trace=read", "-e", "inject=read:error=EIO:when=3",
+                          ZORRAW_EXE, "pic001", "/c"},
+                         traced);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, converting("pic001.raw", "pic001.pcx", failure("Error reading from file")));
     EXPECT_NE(r.err.find("zorraw: cannot read 'pic001.raw': Input/output error\n"), std::string::npos) << r.err;
