@@ -9,8 +9,8 @@
 namespace {
 void *body_of(DBLENTRY *entry) { return entry ? entry->body : nullptr; }
 
-// The size of an entry on the machine the list was written for: four bytes a far
-// pointer, three of them, and a 16-bit size.
+// The size of an entry in the system's memory model: four bytes a far pointer,
+// three of them, and a 16-bit size.
 constexpr int entry_bytes = 14;
 }  // namespace
 

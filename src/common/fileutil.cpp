@@ -3,9 +3,11 @@
 #include "pc/dos_clock.h"
 #include "pc/farheap.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 FILE *log_file = nullptr;
 int16_t log_file_open = 0;
@@ -19,8 +21,23 @@ void write_log_entry(const char *format, ...)
     std::fprintf(log_file, "%2d:%02d:%02d.%02d - ", now.hour, now.minute, now.second, now.hundredths);
     va_list args;
     va_start(args, format);
-    std::vfprintf(log_file, format, args);
+    char text[512];
+    va_list again;
+    va_copy(again, args);
+    int length = std::vsnprintf(text, sizeof text, format, args);
+    std::string entry;
+    if (length >= static_cast<int>(sizeof text)) {
+        entry.resize(static_cast<size_t>(length));
+        std::vsnprintf(entry.data(), entry.size() + 1, format, again);
+    } else if (length > 0) {
+        entry.assign(text, static_cast<size_t>(length));
+    }
+    va_end(again);
     va_end(args);
+    // A control character the format does not hold came from an argument, a file
+    // name most likely: one holding a line break must not split the entry.
+    std::string_view own(format);
+    std::fputs(printable_name(entry, own).c_str(), log_file);
     std::fputc('\n', log_file);
     std::fflush(log_file);
 }
@@ -70,8 +87,10 @@ FILE *open_logged(const char *name, const char *mode, boolean exit_on_fail, Open
         return stream;
     if (exit_on_fail)
         file_bug("Bad filename or file does not exist", "Filename = '%s'\n   Mode = '%s'", name, mode);
+    int error = errno;  // the reason stays for the caller to tell
     write_log_entry("     Failed to open file %s, Mem = %ld (%d)", name,
                     static_cast<long>(pc::farcoreleft()), pc::farheapcheck());
+    errno = error;
     return nullptr;
 }
 

@@ -5,9 +5,16 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 extern FILE *log_file;        // not reset when the log closes
 extern int16_t log_file_open;
+
+// A file name as it may safely reach a terminal or the log: control characters
+// (C1 ones too, and stray bytes an 8-bit terminal takes for them) shown as \n, \r,
+// \t or \xHH, except those in keep. A name without them comes back as it is.
+std::string printable_name(std::string_view text, std::string_view keep = {});
 
 // Truncates and opens the log ("wt"); a log that cannot be created stays closed,
 // silently. Each successful open registers close_log_file() with atexit().

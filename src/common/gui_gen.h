@@ -48,7 +48,7 @@ public:
     virtual int move(int, int) { return 0; }
     virtual int process_keys() { return 0; }
     // Virtual so that an owner may delete a widget through its base; it comes
-    // after the six operations so that their slots stay where they were.
+    // after the six operations so that they keep the first slots.
     virtual ~BASE_GUI() = default;
 
     int16_t x = 0;

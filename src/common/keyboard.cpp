@@ -39,7 +39,7 @@ void KEYBOARD_TYPE::check()
         case 81: key_code = 209; break;
         case 82: key_code = 210; break;
         case 83: key_code = 211; break;
-        case 74: key_code = 0; key_char = 43; break;   // "+", as the original had it
+        case 74: key_code = 0; key_char = 43; break;   // the keypad's "+"
         case 76: key_code = 0; key_char = 53; break;   // "5"
         default: key_code = e; break;
         }

@@ -4,6 +4,7 @@
 #include "common/genutil.h"
 #include "commonsv/svga.h"
 #include "pc/farheap.h"
+#include "pc/rtl_errors.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,8 +12,10 @@
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int16_t zorpic_err_code = ZORPIC_ERR_NONE;
 const char *const zorpic_err_msg[6] = {
@@ -25,6 +28,16 @@ const char *const zorpic_err_msg[6] = {
 };
 
 namespace {
+
+std::string err_detail;
+
+// what and the name; with the system's reason when error is not 0.
+void tell(const char *what, const char *name, int error = 0, const char *after = "")
+{
+    err_detail = std::string(what) + " '" + printable_name(name ? name : "") + "'" + after;
+    if (error)
+        err_detail += std::string(": ") + pc::strerror(error);
+}
 
 constexpr int line_bytes = 1920;  // 640 pixels of red, green, blue
 constexpr int max_run = 63;
@@ -334,6 +347,8 @@ uint8_t *encode_line(const uint8_t *line, plane_buffers &planes, uint8_t *out)
 
 }  // namespace
 
+const char *zorpic_err_detail() { return err_detail.c_str(); }
+
 void ZOR_RAW::destroy()
 {
     pc::farfree(filename);
@@ -348,18 +363,25 @@ void ZOR_RAW::set_filename(const char *name)
 
 int ZOR_RAW::write_pcx(const char *pcx_name)
 {
+    err_detail.clear();
     if (!pcx_name) {
+        if (filename)
+            tell("no PCX file name for", filename);
+        else
+            err_detail = "no PCX file name";
         write_log_entry("Error: No PCX file specified!");
         zorpic_err_code = ZORPIC_ERR_NO_FILE;
         return 0;
     }
     if (!filename) {
         write_log_entry("Error: No RAW file specified!");
+        err_detail = "no RAW file name";
         zorpic_err_code = ZORPIC_ERR_NO_FILE;
         return 0;
     }
     FILE *raw = openfile(filename, "rb", false);
     if (!raw) {
+        tell("cannot open", filename, errno);
         write_log_entry("Error: Failed to open RAW file '%s' for reading", filename);
         zorpic_err_code = ZORPIC_ERR_OPEN;
         return 0;
@@ -369,6 +391,8 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     // (and its length may not even fit the count of 31 bits).
     if (remaining > max_lines * line_bytes) {
         write_log_entry("Error: RAW file '%s' has more lines than a PCX file can hold", filename);
+        tell("", filename, 0, " holds more lines than a PCX file can");
+        err_detail.erase(0, 1);
         std::fclose(raw);
         zorpic_err_code = ZORPIC_ERR_READ;
         return 0;
@@ -377,6 +401,8 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     // Writing over the input would destroy it before it is read.
     if (same_file(filename, pcx_name)) {
         write_log_entry("Error: PCX file '%s' is the RAW file '%s' itself", pcx_name, filename);
+        tell("", pcx_name, 0, " is the RAW file itself");
+        err_detail.erase(0, 1);
         std::fclose(raw);
         zorpic_err_code = ZORPIC_ERR_OPEN;
         return 0;
@@ -384,6 +410,7 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     pc::dos_new_file target;
     FILE *pcx = openfile_new(pcx_name, "wb", false, target);
     if (!pcx) {
+        tell("cannot create", pcx_name, errno);
         write_log_entry("Error: Failed to open PCX file '%s' for writing", pcx_name);
         std::fclose(raw);
         zorpic_err_code = ZORPIC_ERR_OPEN;
@@ -406,6 +433,7 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
                    && put_zeros(pcx, 48)                          // 16-colour palette
                    && put_byte(pcx, 0);                           // reserved
     if (!put_byte(pcx, 3)) {  // planes
+        tell("cannot write", pcx_name, errno);
         close_new_file(target, false);
         std::fclose(raw);
         zorpic_err_code = ZORPIC_ERR_OPEN;
@@ -422,13 +450,20 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     bool read_ok = true;
     while (remaining > 0 && written && read_ok) {
         size_t got = std::fread(line, 1, line_bytes, raw);
-        if (got < line_bytes && std::ferror(raw))
+        if (got < line_bytes && std::ferror(raw)) {
             read_ok = false;
+            tell("cannot read", filename, errno);
+        }
         size_t size = static_cast<size_t>(encode_line(line, planes, encoded) - encoded);
         written = std::fwrite(encoded, 1, size, pcx) == size;
+        if (!written)
+            tell("cannot write", pcx_name, errno);
         remaining -= line_bytes;
     }
-    written = written && put_byte(pcx, 0x0C) && std::fflush(pcx) == 0;
+    if (written && read_ok && !(put_byte(pcx, 0x0C) && std::fflush(pcx) == 0)) {
+        written = false;
+        tell("cannot write", pcx_name, errno);
+    }
     std::fclose(raw);
 
     if (!read_ok) {
@@ -438,22 +473,28 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
         return 0;
     }
     int kept = close_new_file(target, written);
+    if (written && !kept)
+        tell("cannot write", pcx_name, errno);
     if (!written || !kept) {
         write_log_entry("Error: Failed to write PCX file '%s'", pcx_name);
         zorpic_err_code = ZORPIC_ERR_WRITE;
         return 0;
     }
+    err_detail.clear();
     zorpic_err_code = ZORPIC_ERR_NONE;
     return 1;
 }
 
 int ZOR_RAW::display(const char *name)
 {
+    err_detail.clear();
     if (!name && !filename) {
+        err_detail = "no RAW file name";
         zorpic_err_code = ZORPIC_ERR_NO_FILE;
         return 0;
     }
     if (!vesa_mode) {
+        err_detail = "no VESA mode set";
         zorpic_err_code = ZORPIC_ERR_NO_FILE;
         return 0;
     }
@@ -461,6 +502,7 @@ int ZOR_RAW::display(const char *name)
         filename = create_farptr(name, filename);
     FILE *raw = openfile(filename, "rb", false);
     if (!raw) {
+        tell("cannot open", filename, errno);
         zorpic_err_code = ZORPIC_ERR_OPEN;
         return 0;
     }
@@ -486,8 +528,10 @@ int ZOR_RAW::display(const char *name)
     }
     // A read that failed would have drawn garbage and called it a picture.
     bool read_failed = std::ferror(raw) != 0;
+    int read_error = errno;
     std::fclose(raw);
     if (read_failed) {
+        tell("cannot read", filename, read_error);
         write_log_entry("Error: Failed to read RAW file '%s'", filename);
         zorpic_err_code = ZORPIC_ERR_READ;
         return 0;

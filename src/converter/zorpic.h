@@ -13,6 +13,9 @@ enum : int16_t {
 
 extern int16_t zorpic_err_code;
 extern const char *const zorpic_err_msg[6];
+// The last failure's file and the system's reason, for a line on the console:
+// "cannot open 'pic9.raw': No such file or directory". Empty after a success.
+const char *zorpic_err_detail();
 
 class ZOR_RAW {
 public:

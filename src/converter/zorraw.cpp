@@ -5,11 +5,13 @@
 #include "commonsv/svga.h"
 #include "converter/zorpic.h"
 #include "pc/conio.h"
+#include "pc/dos_long_names.h"
 #include "pc/farheap.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -73,7 +75,8 @@ int display_action(ZOR_RAW &raw)
         return 0;
     if (!raw.display(nullptr)) {
         set_text_mode();
-        std::printf("\nError: Could not display image '%s' (%s)!\n", raw_filename, zorpic_err_msg[zorpic_err_code]);
+        std::printf("\nError: Could not display image '%s' (%s)!\n", printable_name(raw_filename).c_str(),
+                    zorpic_err_msg[zorpic_err_code]);
         return 0;
     }
     while (!pc::kbhit()) {
@@ -96,6 +99,17 @@ char *name_with_extension(const char *name, const char *extension)
     bool add = !std::strstr(name, extension) && !std::strchr(name, '.');
     return create_ptr_cat(name, add ? extension : "", nullptr);
 }
+
+const char *last_component(const char *name)
+{
+    const char *last = name;
+    for (const char *c = name; *c; ++c)
+        if (*c == '\\' || *c == '/' || (c == name + 1 && *c == ':'))
+            last = c + 1;
+    return last;
+}
+
+void name_after_long_name(char *&pcx_name);
 
 bool pcx_name_given = false;  // by "/p:", not derived from a RAW name
 
@@ -122,7 +136,51 @@ void take_raw_name(const char *name)
     if (!pcx_filename && length >= 3) {
         pcx_filename = create_ptr(raw_filename, nullptr);
         std::memcpy(pcx_filename + length - 3, "pcx", 3);
+        name_after_long_name(pcx_filename);
     }
+}
+
+// A RAW reached through its alias ("screen~1.raw") names its PCX after its own long
+// name: the alias with "pcx" in place of "raw" may be another picture's.
+void name_after_long_name(char *&pcx_name)
+{
+    char long_name[pc::max_long_path];
+    if (pc::get_long_name(raw_filename, long_name, sizeof long_name) != 0)
+        return;
+    const char *own = last_component(long_name);
+    const char *given = last_component(raw_filename);
+    std::string derived(raw_filename, static_cast<size_t>(given - raw_filename));
+    derived += own;
+    lower_case(derived.data());
+    if (derived == raw_filename || derived.size() < 3)
+        return;
+    derived.replace(derived.size() - 3, 3, "pcx");
+    pcx_name = create_ptr(derived.c_str(), pcx_name);
+}
+
+// A failure's file and the system's reason, on a line of its own, so that a
+// script's log tells a missing RAW from a folder it cannot write.
+void tell_why()
+{
+    if (*zorpic_err_detail())
+        std::fprintf(stderr, "zorraw: %s\n", zorpic_err_detail());
+}
+
+// A RAW of another size than one picture converts all the same; this says what
+// the PCX will hold.
+void warn_of_size()
+{
+    constexpr int32_t picture = 640 * 3 * 480;
+    int32_t size = get_filesize(raw_filename);
+    if (size < 0 || size == picture)
+        return;
+    int32_t lines = size / 1920 + (size % 1920 != 0);
+    if (lines > 65536)
+        return;  // refused, and said so, by the conversion
+    std::fprintf(stderr, "zorraw: '%s' is %ld byte%s, not %ld: the PCX will hold %ld line%s of 480, %s\n",
+                 printable_name(raw_filename).c_str(), static_cast<long>(size), size == 1 ? "" : "s",
+                 static_cast<long>(picture), static_cast<long>(lines), lines == 1 ? "" : "s",
+                 lines < 480 ? "which most readers refuse" : "of which readers show the first 480");
 }
 
 }  // namespace
@@ -140,16 +198,19 @@ int main(int argc, char *argv[])
             display = true;
         } else if (!std::strcmp(arg, "/menu")) {
             menu = true;
-        } else if (std::strchr(arg, '?')) {
+        } else if (std::strchr(arg, '?') || !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             display_help();
+            return 1;
+        } else if (!std::strcmp(arg, "--version")) {
+            std::printf("ZORRAW %s\n", "v0.11 - 1998");
             return 1;
         } else if (!std::strcmp(arg, "/c")) {
             convert = true;
         } else if (!std::strncmp(arg, "/p:", 3)) {
             take_pcx_name(arg + 3);
             convert = true;
-        } else if (arg[0] == '/') {
-            // unknown switches are ignored
+        } else if (arg[0] == '/' && !std::strchr(arg + 1, '/')) {
+            // unknown switches are ignored; "/home/me/pic001" is a file
         } else {
             take_raw_name(arg);
         }
@@ -167,13 +228,18 @@ int main(int argc, char *argv[])
     }
     raw.set_filename(raw_filename);
 
-    if (display && !display_action(raw))
+    if (display && !display_action(raw)) {
+        tell_why();
         return 0;
+    }
 
     if (convert) {
-        std::printf("\nConverting file '%s' to PCX file '%s'\n", raw_filename, pcx_filename ? pcx_filename : "");
+        std::printf("\nConverting file '%s' to PCX file '%s'\n", printable_name(raw_filename).c_str(),
+                    printable_name(pcx_filename ? pcx_filename : "").c_str());
+        warn_of_size();
         if (!raw.write_pcx(pcx_filename)) {
             std::printf("   Error: Could not convert file to PCX (%s)!\n", zorpic_err_msg[zorpic_err_code]);
+            tell_why();
             return 0;
         }
         std::printf("   Conversion Successful\n");

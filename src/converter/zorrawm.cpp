@@ -8,10 +8,12 @@
 #include "commonsv/svga.h"
 #include "converter/zorpic.h"
 #include "pc/conio.h"
+#include "pc/dos_long_names.h"
 #include "pc/farheap.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -29,6 +31,7 @@ BUTTON_TEXT convert_button;
 BUTTON_TEXT exit_button;
 FILE_TEXT file_diag;
 int16_t load_index, display_index, convert_index, exit_index;
+int16_t file_index, pcx_index;  // for the keys, which do nothing in a text field
 
 void exit_program()
 {
@@ -64,8 +67,8 @@ void init()
     display_index = static_cast<int16_t>(main_window.open(25, 20, &display_button));
     convert_index = static_cast<int16_t>(main_window.open(41, 20, &convert_button));
     exit_index = static_cast<int16_t>(main_window.open(57, 20, &exit_button));
-    main_window.open(30, 11, &file_text);
-    main_window.open(30, 13, &pcx_text);
+    file_index = static_cast<int16_t>(main_window.open(30, 11, &file_text));
+    pcx_index = static_cast<int16_t>(main_window.open(30, 13, &pcx_text));
     pc::set_cursor_type(pc::NOCURSOR);
 }
 
@@ -90,16 +93,43 @@ std::string chosen_file(const char *directory, const char *name)
     return full + name;
 }
 
+char *last_component(char *name)
+{
+    char *last = name;
+    for (char *c = name; *c; ++c)
+        if (*c == '\\' || *c == '/' || (c == name + 1 && *c == ':'))
+            last = c + 1;
+    return last;
+}
+
+bool same_letters(const char *a, const char *b)
+{
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
 // The RAW name with its extension, the part from the last dot of its last
-// component on, replaced by ".pcx".
-void derive_pcx_name(const char *raw_name, char (&pcx_name)[256])
+// component on, replaced by ".pcx". A RAW chosen by its alias ("screen~1.raw")
+// gives its own long name in small letters instead: the alias with ".pcx" may be
+// another picture's PCX.
+void derive_pcx_name(const char *raw_name, const char *directory, char (&pcx_name)[256])
 {
     std::snprintf(pcx_name, sizeof pcx_name, "%s", raw_name);
-    const char *last = pcx_name;
-    for (const char *c = pcx_name; *c; ++c)
-        if (*c == '\\' || *c == '/')
-            last = c + 1;
-    if (char *dot = std::strrchr(const_cast<char *>(last), '.'))
+    char long_name[pc::max_long_path];
+    if (pc::get_long_name(chosen_file(directory, raw_name).c_str(), long_name, sizeof long_name) == 0) {
+        char *own = last_component(long_name);
+        char *given = last_component(pcx_name);
+        if (!same_letters(own, given)) {
+            for (char *c = own; *c; ++c)
+                if (*c >= 'A' && *c <= 'Z')
+                    *c = static_cast<char>(*c + ('a' - 'A'));
+            std::snprintf(given, sizeof pcx_name - static_cast<size_t>(given - pcx_name), "%s", own);
+        }
+    }
+    char *last = last_component(pcx_name);
+    if (char *dot = std::strrchr(last, '.'))
         *dot = 0;
     std::strncat(pcx_name, ".pcx", sizeof pcx_name - std::strlen(pcx_name) - 1);
 }
@@ -113,7 +143,7 @@ void load_action(ZOR_RAW &raw, char (&raw_name)[256], char (&pcx_name)[256], cha
     raw.set_filename(chosen_file(directory, raw_name).c_str());
     file_text.change_text(raw_name);
     file_text.draw();
-    derive_pcx_name(raw_name, pcx_name);
+    derive_pcx_name(raw_name, directory, pcx_name);
     pcx_text.change_text(pcx_name);
     pcx_text.draw();
 }
@@ -122,8 +152,14 @@ void convert_action(ZOR_RAW &raw, char (&pcx_name)[256], char (&directory)[512])
 {
     file_diag.ok_button->change_text("Save");
     file_diag.window->change_title("Convert to PCX");
+    // The dialog's field holds only the start of a long name: accepted as it was
+    // offered, the name is the whole one.
+    std::string offered = pcx_name;
     if (!file_diag.open(pcx_name, "*.pcx", directory, 20, 5))
         return;
+    size_t held = file_diag.name_field->width > 1 ? static_cast<size_t>(file_diag.name_field->width - 1) : 0;
+    if (offered.size() > held && offered.compare(0, held, pcx_name) == 0 && std::strlen(pcx_name) == held)
+        std::snprintf(pcx_name, sizeof pcx_name, "%s", offered.c_str());
     if (!raw.write_pcx(chosen_file(directory, pcx_name).c_str()))
         msg_window("Convert Error", "Could not convert image, %s", zorpic_err_msg[zorpic_err_code]);
     pcx_text.change_text(pcx_name);
@@ -152,16 +188,48 @@ void display_action(ZOR_RAW &raw)
         msg_window("Display Error", "Could not display image, %s", zorpic_err_msg[zorpic_err_code]);
         return;
     }
-    // Clicks meanwhile are used up; the key stays for the main loop.
+    // Clicks meanwhile are used up; the key stays for the main loop. Those that
+    // came in with the key are used up too, or the window would take them.
     while (!keyboard.key_hit())
         mouse.check(0);
+    while (mouse.check(0) != MOUSE_EVENT_NONE) {
+    }
     back_to_the_window();
+}
+
+// The keys that stand for the buttons, which answer only the mouse: Alt with the
+// button's letter, or the letter alone while no text field has the focus.
+int16_t button_of_key()
+{
+    switch (keyboard.key_code) {
+    case 38: return load_index;     // Alt+L
+    case 32: return display_index;  // Alt+D
+    case 46: return convert_index;  // Alt+C
+    case 45: return exit_index;     // Alt+X
+    default: break;
+    }
+    if (main_window.focus == file_index || main_window.focus == pcx_index)
+        return -1;
+    switch (keyboard.key_char) {
+    case 'l': return load_index;
+    case 'd': return display_index;
+    case 'c': return convert_index;
+    default: return -1;
+    }
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--help")) {
+            std::printf("zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, "
+                        "Alt+D or d Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
+            return 1;
+        }
+    }
+
     GUI_RETURN result;
     ZOR_RAW raw;
     bool done = false;
@@ -173,6 +241,11 @@ int main()
         keyboard.check();
         mouse.check(0);
         result = main_window.event_loop();
+        if (result.code != GUI_DONE) {
+            int16_t pressed = button_of_key();
+            if (pressed >= 0)
+                result = GUI_RETURN{pressed, GUI_TYPE_BUTTON, GUI_DONE, main_window.focus};
+        }
         if (result.code == GUI_DONE) {
             if (result.index == exit_index)
                 done = true;

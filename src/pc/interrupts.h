@@ -2,8 +2,8 @@
 //
 // Hardware interrupts are delivered only at the emulated PC's entry points (key
 // tests, key reads, mouse calls, clock reads), never from another thread, so the
-// system's interrupt routines run between two of its own calls, as the original's
-// lock-free reasoning expects.
+// system's interrupt routines run between two of its own calls, which is what
+// lets them share state with the main flow without locks.
 #pragma once
 
 #include "pc/regs.h"

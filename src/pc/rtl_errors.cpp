@@ -14,4 +14,6 @@ const char *sys_errlist(int code)
     return std::strerror(code);
 }
 
+const char *strerror(int code) { return sys_errlist(code); }
+
 }  // namespace pc

@@ -5,5 +5,6 @@ namespace pc {
 
 int sys_nerr();
 const char *sys_errlist(int code);  // code below sys_nerr()
+const char *strerror(int code);     // any code
 
 }  // namespace pc

@@ -1,7 +1,7 @@
 // The emulated video card: its memory, its VBE modes and the 64 KiB window at
 // A000:0000 that shows one bank of that memory at a time.
 //
-// The system writes the window directly, as it wrote the real one. The window
+// The system writes the window directly, as memory at A000:0000. The window
 // is a view of the card's memory, not a copy: the selected bank's pages are
 // mapped there, so selecting a bank costs the same whatever the card's size,
 // and the window and the memory always agree.

@@ -56,7 +56,7 @@ screen main_window(const std::string &current, const std::string &pcx)
     put(s, 16, current_row, "Current File:", 14, 1);
     put(s, field_column - 1, current_row, " " + padded(current, field_width), 7, 0);
     put(s, 20, pcx_row, "PCX File:", 14, 1);
-    put(s, field_column - 1, pcx_row, " " + padded(pcx, field_width), 7, 0);
+    put(s, field_column - 1, pcx_row, " " + padded(pcx.substr(0, field_width - 1), field_width), 7, 0);
     for (const button_place &b : {load_place, display_place, convert_place, exit_place}) {
         int right = b.left + b.width - 1;
         put(s, b.left, button_top, "\u250C" + times(thin, b.width - 2) + "\u2510", 0, 3);
@@ -294,6 +294,7 @@ struct load_case {
     std::vector<std::string> convert_list;          // what the Convert dialog lists
     bool in_sub;                                    // chosen in the subdirectory SUB
     fs::path raw, written;                          // the RAW chosen, the PCX written
+    std::function<void()> after = [] {};            // what else must hold at the end
 };
 
 void PrintTo(const load_case &c, std::ostream *os) { *os << c.name; }
@@ -305,7 +306,8 @@ std::vector<fs::path> pcx_files_made()
 {
     std::vector<fs::path> found;
     for (const auto &entry : fs::recursive_directory_iterator("."))
-        if (entry.path().extension() == ".pcx" && entry.path().filename() != "old.pcx")
+        if (entry.path().extension() == ".pcx" && entry.path().filename() != "old.pcx" &&
+            entry.path().filename() != "screenshot of the tower.pcx")
             found.push_back(entry.path().lexically_relative("."));
     return found;
 }
@@ -333,7 +335,8 @@ TEST_P(ZorrawmLoad, LoadedFileConvertsWhereItWasChosen)
 
     click_main(convert_place);
     expect_dialog("Convert to PCX", "Save");
-    EXPECT_TRUE(term.wait_for([&] { return name_field() == c.pcx; })) << name_field();
+    // The name field holds 15 characters of a longer name; accepted, it is the whole.
+    EXPECT_TRUE(term.wait_for([&] { return name_field() == c.pcx.substr(0, 15); })) << name_field();
     expect_list(c.convert_list);
     std::string directory = text_at(name_column, directory_row, 25);
     if (c.in_sub)
@@ -346,6 +349,7 @@ TEST_P(ZorrawmLoad, LoadedFileConvertsWhereItWasChosen)
 
     EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{c.written});
     expect_pcx_of(c.written, c.raw);
+    c.after();
 }
 
 void pick(ZorrawmTerminal &t, int index, const std::string &entry)
@@ -373,7 +377,35 @@ const load_case load_cases[] = {
      },
      {"\\..", "screen~1.raw"},
      [](ZorrawmTerminal &t) { pick(t, 1, "screen~1.raw"); },
-     "screen~1.raw", "screen~1.pcx", {"\\.."}, false, "Screen Shot 2026.raw", "screen~1.pcx"},
+     "screen~1.raw", "screen shot 2026.pcx", {"\\.."}, false, "Screen Shot 2026.raw", "screen shot 2026.pcx"},
+    // The tower's PCX is SCREEN~1.PCX: the castle gate, picked by its alias
+    // SCREEN~1.RAW, must not be written over it.
+    {"AliasOfAnotherPicturesPcx",
+     [] {
+         make_samples(".", 2);
+         fs::rename("PIC001.RAW", "Screenshot of the castle gate.raw");
+         fs::rename("PIC002.RAW", "Screenshot of the tower.raw");
+         testing_support::write_bytes("screenshot of the tower.pcx", bytes(300, 0x0A));
+     },
+     {"\\..", "screen~1.raw", "screen~2.raw"},
+     [](ZorrawmTerminal &t) { pick(t, 1, "screen~1.raw"); },
+     "screen~1.raw", "screenshot of the castle gate.pcx", {"\\..", "screen~1.pcx"}, false,
+     "Screenshot of the castle gate.raw", "screenshot of the castle gate.pcx",
+     [] { EXPECT_EQ(read_bytes("screenshot of the tower.pcx"), bytes(300, 0x0A)); }},
+    // Only the extension goes, not what follows a first dot.
+    {"SeveralDotsByTheAlias",
+     [] {
+         make_samples(".", 1);
+         fs::rename("PIC001.RAW", "my.shot.raw");
+     },
+     {"\\..", "myshot~1.raw"},
+     [](ZorrawmTerminal &t) { pick(t, 1, "myshot~1.raw"); },
+     "myshot~1.raw", "my.shot.pcx", {"\\.."}, false, "my.shot.raw", "my.shot.pcx"},
+    {"TypedWithADottedFolder",
+     [] { make_samples("A.B", 1); },
+     {"\\..", "\\A.B"},
+     [](ZorrawmTerminal &t) { t.type_name("a.b\\pic001.raw\r"); },
+     "a.b\\pic001.raw", "a.b\\pic001.pcx", {"\\..", "\\A.B"}, false, "A.B/PIC001.RAW", "A.B/pic001.pcx"},
     // A RAW of the same name beside SUB, with another picture, would show a
     // conversion that read or wrote in the wrong directory.
     {"InASubdirectory",
@@ -624,5 +656,143 @@ const quitting quittings[] = {
 
 INSTANTIATE_TEST_SUITE_P(Ways, ZorrawmQuit, ::testing::ValuesIn(quittings),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Without a mouse the keys do what the buttons' clicks do: load from a
+// subdirectory, convert, display and exit, keys alone.
+TEST_F(ZorrawmTerminal, KeysAloneLoadConvertDisplayAndExit)
+{
+    make_samples("sub", 1);
+    start({{"ZORPC_MOUSE", "none"}});
+    auto dialog_open = [&](const std::string &title) {
+        return term.wait_for([&] { return row_text(5).find(" " + title + " ") != std::string::npos; });
+    };
+    term.send("\x1bl");  // Alt+L
+    ASSERT_TRUE(dialog_open("Load RAW")) << term.screen_text();
+    term.send("\tsub\r");
+    ASSERT_TRUE(term.wait_for([&] { return text_at(name_column, directory_row, 25).ends_with("\\SUB"); }))
+        << term.screen_text();
+    term.send("\t\x7f\x7f\x7fpic001.raw\r");
+    ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, current_row, 10) == "pic001.raw"; }))
+        << term.screen_text();
+    term.send("c");
+    ASSERT_TRUE(dialog_open("Convert to PCX")) << term.screen_text();
+    term.send("\t\r");
+    ASSERT_TRUE(term.wait_for([&] { return fs::exists("sub/pic001.pcx") && row_text(5).find("Convert") == std::string::npos; }))
+        << term.screen_text();
+    term.send("d");
+    testing_support::write_bytes("sub/PIC001.RAW", halves());
+    term.send(" ");  // leaves this picture
+    ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; }));
+    term.send("\x1b" "d");  // Alt+D
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
+    term.send(" ");
+    ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; })) << term.screen_text();
+    term.send("\x1bx");  // Alt+X
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{"sub/pic001.pcx"});
+}
+
+// Tab walks over the six parts and back; on the two fields the cursor shows, but
+// typing there changes nothing, and the letters of the buttons' keys do nothing.
+TEST_F(ZorrawmTerminal, TabWalksTheSixPartsAndTheFieldsTakeNoText)
+{
+    make_samples(".", 1);
+    start();
+    load_by_typing("pic001.raw");
+    // The click on Load gave it the focus: index 0.
+    for (int tabs = 1; tabs <= 12; ++tabs) {
+        int index = tabs % 6;
+        SCOPED_TRACE(std::to_string(tabs) + " tabs");
+        term.send("\t");
+        if (index < 4) {
+            // On a button nothing shows: the next Tab must still reach the fields.
+            ASSERT_TRUE(term.wait_for([&] { return !term.cursor_visible(); }));
+            continue;
+        }
+        int row = index == 4 ? current_row : pcx_row;
+        ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible() && term.cursor().second == row; }))
+            << term.cursor().first << "," << term.cursor().second;
+        term.send("xl\x7f\x1b[3~");  // a letter, a button's letter, Backspace, Delete
+    }
+    expect_window("pic001.raw", "pic001.pcx", "typed into the fields");
+    EXPECT_EQ(row_text(5).find("Load RAW"), std::string::npos);
+    EXPECT_EQ(quit(), 1);
+}
+
+struct cancelled_dialog {
+    const char *name;
+    button_place opener;
+    const char *title, *caption;
+    bool by_escape;
+};
+
+void PrintTo(const cancelled_dialog &c, std::ostream *os) { *os << c.name; }
+
+class ZorrawmCancelled : public ZorrawmTerminal, public ::testing::WithParamInterface<cancelled_dialog> {};
+
+// A q typed into a dialog is a letter of a name there: cancelled, the program runs on.
+TEST_P(ZorrawmCancelled, AQTypedThereDoesNotEndTheProgram)
+{
+    const cancelled_dialog &c = GetParam();
+    make_samples(".", 1);
+    start();
+    load_by_typing("pic001.raw");
+    click_main(c.opener);
+    expect_dialog(c.title, c.caption);
+    type_name("q");
+    ASSERT_TRUE(term.wait_for([&] { return name_field().find('q') != std::string::npos; })) << name_field();
+    if (c.by_escape)
+        term.send("\x1b");
+    else
+        click_button(accept_column + 3, cancel_row, accept_column, cancel_row, 1);
+    expect_window("pic001.raw", "pic001.pcx", "cancelled");
+    EXPECT_EQ(quit(), 1);
+    EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{});
+}
+
+const cancelled_dialog cancelled_dialogs[] = {
+    {"LoadByEscape", load_place, "Load RAW", "Load", true},
+    {"LoadByCancel", load_place, "Load RAW", "Load", false},
+    {"ConvertByEscape", convert_place, "Convert to PCX", "Save", true},
+    {"ConvertByCancel", convert_place, "Convert to PCX", "Save", false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, ZorrawmCancelled, ::testing::ValuesIn(cancelled_dialogs),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Clicks made while the picture is shown are used up there: neither Exit nor Load
+// acts once the window is back.
+TEST_F(ZorrawmTerminal, ClicksDuringThePictureDoNotActAfterIt)
+{
+    testing_support::write_bytes("PIC001.RAW", halves());
+    start();
+    load_by_typing("pic001.raw");
+    click_main(display_place);
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
+    for (const button_place &b : {exit_place, load_place}) {
+        press(b.caption_column + 1, button_top + 1);
+        release(b.caption_column + 1, button_top + 1);
+    }
+    // The key follows at once: the clicks may come in with it.
+    term.send("x");
+    expect_window("pic001.raw", "pic001.pcx", "after the picture");
+    EXPECT_EQ(row_text(5).find("Load RAW"), std::string::npos);
+    EXPECT_EQ(quit(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// --help prints a line of the keys and ends, the window never shown.
+TEST(ZorrawmArguments, HelpPrintsTheKeys)
+{
+    testing_support::temp_dir dir;
+    auto r = testing_support::run_process(ZORRAWM_EXE, {"--help"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, Alt+D or d "
+                     "Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
+    EXPECT_FALSE(fs::exists("zorrawm.log"));
+}
 
 }  // namespace

@@ -3,9 +3,11 @@
 #pragma once
 #include "support/exec_program.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@ namespace testing_support {
 struct process_result {
     int status = -1;  // the exit status, or -1 when the process did not exit
     std::string out;
+    std::string err;  // standard error
 };
 
 struct process_options {
@@ -28,14 +31,22 @@ struct process_options {
 inline process_result run_process(const std::string &program, const std::vector<std::string> &args,
                                   const process_options &options = {})
 {
-    int pipe_fds[2];
+    int pipe_fds[2], err_fds[2];
     if (::pipe(pipe_fds) != 0)
         return {};
+    if (::pipe(err_fds) != 0) {
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        return {};
+    }
     pid_t pid = ::fork();
     if (pid == 0) {
         ::dup2(pipe_fds[1], 1);
+        ::dup2(err_fds[1], 2);
         ::close(pipe_fds[0]);
         ::close(pipe_fds[1]);
+        ::close(err_fds[0]);
+        ::close(err_fds[1]);
         int null_fd = ::open("/dev/null", O_RDONLY);
         ::dup2(null_fd, 0);
         if (options.file_size_limit) {
@@ -46,12 +57,34 @@ inline process_result run_process(const std::string &program, const std::vector<
         exec_program(program, args, options.env);
     }
     ::close(pipe_fds[1]);
+    ::close(err_fds[1]);
     process_result result;
     char buffer[4096];
-    ssize_t n;
-    while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0)
-        result.out.append(buffer, static_cast<size_t>(n));
-    ::close(pipe_fds[0]);
+    pollfd fds[2] = {{pipe_fds[0], POLLIN, 0}, {err_fds[0], POLLIN, 0}};
+    std::string *into[2] = {&result.out, &result.err};
+    int open_pipes = 2;
+    while (open_pipes > 0) {
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !fds[i].revents)
+                continue;
+            ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                into[i]->append(buffer, static_cast<size_t>(n));
+            } else {
+                ::close(fds[i].fd);
+                fds[i].fd = -1;
+                --open_pipes;
+            }
+        }
+    }
+    for (auto &f : fds)
+        if (f.fd >= 0)
+            ::close(f.fd);
     int status = 0;
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
