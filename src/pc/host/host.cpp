@@ -274,9 +274,12 @@ void present()
 {
     if (!chosen().draw) {
         // An interactive program with no terminal still ends through its exit
-        // when told to, as it does on one.
-        if (!headless_forced && !card::current_mode())
+        // when told to, as it does on one (once: while it ends, a signal ends it).
+        static bool deferred = false;
+        if (!deferred && !headless_forced && !card::current_mode()) {
+            deferred = true;
             terminal::defer_termination();
+        }
         return;
     }
     if (!terminal::hold_terminal())
