@@ -45,6 +45,10 @@ void KEYBOARD_TYPE::check()
         }
         return;
     }
+    // The Ctrl-Z given at every read after the end of the input answers as
+    // Escape: a dialog open then would otherwise wait for ever.
+    if (key_char == 26 && pc::input_ended())
+        key_char = 27;
     switch (key_char) {
     case 8: key_code = 14; break;
     case 9: key_code = 15; break;

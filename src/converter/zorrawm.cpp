@@ -256,7 +256,8 @@ int main(int argc, char *argv[])
             else if (result.index == display_index)
                 display_action(raw);
         }
-        if (keyboard.key_char == 'q')
+        // The end of the input (none from a terminal) ends it as q does.
+        if (keyboard.key_char == 'q' || pc::input_ended())
             done = true;
     }
     pc::set_cursor_type(pc::NORMALCURSOR);

@@ -1,6 +1,7 @@
 #include "pc/dos_files.h"
 
 #include "pc/dos_names.h"
+#include "pc/host/host.h"
 #include "pc/pending_file.h"
 #include "pc/text_stream.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +129,38 @@ FILE *stream_over(int handle, const open_mode &m)
     return stream;
 }
 
+// A FIFO opened for reading waits for a writer, and for writing for a reader: the
+// wait goes through the host, so that the interactive program still answers keys
+// (Escape gives up: EINTR). Once open it reads and writes as a plain open would.
+int open_handle(const std::string &path, int flags)
+{
+    struct stat st;
+    int access = flags & O_ACCMODE;
+    if (access == O_RDWR || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))
+        return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    int handle;
+    for (;;) {
+        handle = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (handle >= 0 || errno != ENXIO)
+            break;
+        // No reader yet, and no call tells when one comes: looked for ten times a second.
+        if (!host::wait_for_file(-1, 0, 100)) {
+            errno = EINTR;
+            return -1;
+        }
+    }
+    if (handle < 0)
+        return -1;
+    // A reader's poll tells nothing until a writer has come: then its data, or its end.
+    if (access == O_RDONLY && !host::wait_for_file(handle, POLLIN, -1)) {
+        ::close(handle);
+        errno = EINTR;
+        return -1;
+    }
+    ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
+    return handle;
+}
+
 std::string directory_of(const std::string &path)
 {
     size_t slash = path.rfind('/');
@@ -195,7 +229,7 @@ FILE *dos_fopen(const char *name, const char *mode)
     }
     // A text file written afresh (the log) is cut at its first write instead.
     bool cut_later = m.text && (m.flags & O_TRUNC) && (m.flags & O_ACCMODE) == O_WRONLY;
-    int handle = ::open(path.c_str(), (cut_later ? m.flags & ~O_TRUNC : m.flags) | O_CLOEXEC, 0666);
+    int handle = open_handle(path, cut_later ? m.flags & ~O_TRUNC : m.flags);
     if (handle < 0)
         return nullptr;
     if (cut_later) {
@@ -312,7 +346,7 @@ bool plan_replacement(const std::string &target, replacement &plan)
 
 FILE *open_in_place(const std::string &target, const open_mode &m, dos_new_file &file)
 {
-    int handle = ::open(target.c_str(), m.flags | O_CLOEXEC, 0666);
+    int handle = open_handle(target, m.flags);
     if (handle < 0)
         return nullptr;
     FILE *stream = stream_over(handle, m);

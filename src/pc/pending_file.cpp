@@ -11,8 +11,12 @@
 namespace pc {
 namespace {
 
-// SIGXFSZ too: the file itself may grow past the size limit (ulimit -f).
-constexpr int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGXFSZ};
+// Every signal whose default action ends the process. (The real-time ones end
+// it too, but nothing here sends them, nor do users.)
+constexpr int caught_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1, SIGUSR2,
+                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT,
+                                  SIGPIPE, SIGTRAP, SIGSYS,  SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,
+                                  SIGABRT};
 constexpr int signal_count = sizeof caught_signals / sizeof caught_signals[0];
 
 // Read from the handler, so written before `holding` is set and left alone while it is.
@@ -37,6 +41,33 @@ bool is_default(const struct sigaction &action)
 {
     return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_DFL;
 }
+
+// SIGXFSZ of a write past the limit: the write fails (EFBIG) once the handler
+// returns. Sent by another process (kill -XFSZ) it ends the program as it would have.
+void on_size_limit(int signal_number, siginfo_t *info, void *)
+{
+    if (from_size_limit(info))
+        return;
+    ::signal(signal_number, SIG_DFL);
+    ::raise(signal_number);
+}
+
+// Before main, so that no write of the program ever meets the default action;
+// left alone where it is ignored, or already taken (by the terminal, which
+// tells the two apart itself).
+bool take_size_limit()
+{
+    struct sigaction found;
+    if (::sigaction(SIGXFSZ, nullptr, &found) != 0 || !is_default(found))
+        return false;
+    struct sigaction mine {};
+    mine.sa_sigaction = on_size_limit;
+    mine.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&mine.sa_mask);
+    return ::sigaction(SIGXFSZ, &mine, nullptr) == 0;
+}
+[[maybe_unused]] const bool size_limit_taken = take_size_limit();
+
 
 // The handler before this one ended its work by setting the default action and
 // raising the signal again: it ends the process as soon as this handler returns.
@@ -104,6 +135,12 @@ bool hold_pending_file(const char *path)
 }
 
 }  // namespace
+
+bool from_size_limit(const siginfo_t *info)
+{
+    // The kernel sends it as from the writer itself, with no other details.
+    return info && info->si_code == SI_USER && info->si_pid == ::getpid();
+}
 
 int create_pending_file(const char *path, mode_t mode)
 {

@@ -250,13 +250,17 @@ TEST_F(Zorraw, FullDiskKeepsTheEarlierPcx)
     write_bytes("PIC001.RAW", full);
     write_bytes("PIC001.PCX", {'o', 'l', 'd'});
     const auto before = files_but_log();
-    process_options small_disk{{}, 200 * 1024};
-    auto r = run_process(ZORRAW_EXE, {"pic001", "/c"}, small_disk);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, converting("pic001.raw", "pic001.pcx", failure("Error writing to file")));
-    EXPECT_EQ(read_bytes("PIC001.PCX"), (bytes{'o', 'l', 'd'}));
-    EXPECT_EQ(files_but_log(), before);
-    EXPECT_EQ(log_entries().rbegin()[1], "Error: Failed to write PCX file 'pic001.pcx'");
+    // The disk's end stood for by a file size limit: with its signal ignored, and
+    // at its default (ulimit -f in a shell), where the program is not killed by it.
+    for (bool size_signal_default : {false, true}) {
+        process_options small_disk{{}, 200 * 1024, size_signal_default};
+        auto r = run_process(ZORRAW_EXE, {"pic001", "/c"}, small_disk);
+        EXPECT_EQ(r.status, 0) << size_signal_default;
+        EXPECT_EQ(r.out, converting("pic001.raw", "pic001.pcx", failure("Error writing to file")));
+        EXPECT_EQ(read_bytes("PIC001.PCX"), (bytes{'o', 'l', 'd'}));
+        EXPECT_EQ(files_but_log(), before);
+        EXPECT_EQ(log_entries().rbegin()[1], "Error: Failed to write PCX file 'pic001.pcx'");
+    }
 }
 
 TEST_F(Zorraw, ArgumentsOfAnyLengthTheSystemPasses)
@@ -350,8 +354,11 @@ pid_t start_zorraw(const std::vector<std::string> &args)
         int null_fd = ::open("/dev/null", O_RDWR);
         ::dup2(null_fd, 0);
         ::dup2(null_fd, 1);
-        for (int s : {SIGINT, SIGTERM, SIGHUP})
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
             std::signal(s, SIG_DFL);
+        rlimit no_core;
+        no_core.rlim_cur = no_core.rlim_max = 0;
+        ::setrlimit(RLIMIT_CORE, &no_core);
         testing_support::exec_program(ZORRAW_EXE, args, {});
     }
     return pid;
@@ -369,7 +376,8 @@ TEST_F(Zorraw, InterruptedConversionLeavesNoTemporaryFile)
     write_bytes("NOISE.RAW", noise);
     write_bytes("NOISE.PCX", {'o', 'l', 'd'});
     const auto before = files_but_log();
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every signal whose default action ends a process.
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
         bool interrupted = false;
         // The signal goes to a conversion held still while its temporary file is
         // there, so it surely comes before the file takes its place; one held

@@ -3,8 +3,13 @@
 #include "support/pty_terminal.h"
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <thread>
 
+using testing_support::exec_program;
 using testing_support::pty_terminal;
 using testing_support::read_text;
 using testing_support::temp_dir;
@@ -14,13 +19,57 @@ namespace {
 const testing_support::environment xterm = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
 
 bool shows_window(const pty_terminal &term) { return term.row_text(0).find("ZorRAWM v0.10") != std::string::npos; }
+// Whole: down to the buttons' captions.
+bool shows_whole_window(const pty_terminal &term)
+{
+    return shows_window(term) && term.alternate_screen() && term.row_text(21).find("Load") != std::string::npos;
+}
+
+bool log_closed() { return read_text("zorrawm.log").find("Closing log file...\r\n") != std::string::npos; }
+
+// The state letter of a process (R, S, T...), or 0 once it is gone.
+char state_of(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    size_t close = stat.rfind(')');
+    return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
+}
+
+// The child of the shell: the program it runs in front.
+pid_t child_of(pid_t parent)
+{
+    for (int tries = 0; tries < 500; ++tries) {
+        for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+            std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path() / "stat");
+            std::string stat;
+            std::getline(in, stat);
+            size_t close = stat.rfind(')');
+            if (close == std::string::npos)
+                continue;
+            int ppid = 0;
+            char state = 0;
+            if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent &&
+                stat.find("(zorrawm)") != std::string::npos)
+                return std::stoi(name);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
 
 TEST(ZorrawmSignals, EndingSignalsCloseTheLogAndHandBackTheTerminal)
 {
     struct {
         const char *name;
         int signal_number;  // sent to the process, or 0 for Ctrl-C typed
-    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP}, {"Ctrl-C", 0}};
+    } cases[] = {{"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},   {"Ctrl-C", 0},          {"SIGQUIT", SIGQUIT},
+                 {"SIGALRM", SIGALRM},     {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2},   {"SIGXCPU", SIGXCPU},
+                 {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGXFSZ sent", SIGXFSZ}};
     for (const auto &c : cases) {
         temp_dir dir;
         pty_terminal term(25, 80);
@@ -61,6 +110,212 @@ TEST(ZorrawmSignals, SuspendAndResume)
     term.send("q");
     ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("ended=1") != std::string::npos; }))
         << term.screen_text();
+}
+
+// With SIGHUP ignored (nohup), the terminal's window closed: the program ends
+// through its exit rather than run on for ever, writing nothing more there.
+TEST(ZorrawmSignals, ClosedTerminalEndsItEvenWithHangUpIgnored)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.start(ZORRAWM_EXE, {}, xterm, [] { ::signal(SIGHUP, SIG_IGN); });
+    ASSERT_TRUE(term.wait_for([&] { return shows_window(term); }));
+    term.hang_up();
+    EXPECT_EQ(term.wait_exit(), 128 + SIGHUP);
+    EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
+}
+
+// Started with no terminal at all (input at its end or a pipe, output to a file),
+// as from a script: the end of the input ends it as q does, and the signals that
+// end it go through its exit, as on a terminal.
+TEST(ZorrawmSignals, WithoutATerminalItEndsThroughItsExit)
+{
+    struct {
+        const char *name;
+        int signal_number;  // 0: the input ends
+        int status;
+    } cases[] = {{"end of input", 0, 1}, {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGINT", SIGINT, 128 + SIGINT},
+                 {"SIGHUP", SIGHUP, 128 + SIGHUP}};
+    for (const auto &c : cases) {
+        temp_dir dir;
+        int input[2];
+        ASSERT_EQ(::pipe(input), 0);
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setsid();  // no controlling terminal
+            ::dup2(input[0], 0);
+            int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(out, 1);
+            ::close(input[1]);
+            exec_program(ZORRAWM_EXE, {}, {{"TERM", "xterm"}});
+        }
+        ::close(input[0]);
+        // Running, its window made: its log holds the first entries.
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (read_text("zorrawm.log").find("Opened Log File") == std::string::npos &&
+               std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (c.signal_number)
+            ::kill(pid, c.signal_number);
+        else
+            ::close(input[1]);
+        int status = 0;
+        give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (::waitpid(pid, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (::waitpid(pid, &status, WNOHANG) == 0 && ::kill(pid, SIGKILL) == 0) {
+            ::waitpid(pid, &status, 0);
+            ADD_FAILURE() << c.name << ": still running";
+        }
+        if (c.signal_number)
+            ::close(input[1]);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.name << ": " << status;
+        EXPECT_NE(read_text("out.txt").find("ZORRAWM v0.10 - February 1998: Created by Quillan"), std::string::npos)
+            << c.name << ":\n" << read_text("out.txt");
+        EXPECT_TRUE(log_closed()) << c.name << ":\n" << read_text("zorrawm.log");
+    }
+}
+
+// The failure report (memory exhausted at the start): the report, then the banner,
+// status 0, and the terminal handed back clean: its answer to the program's query,
+// which comes after the end, is not left for the shell to take as typing.
+TEST(ZorrawmSignals, FailureReportThenBannerAndNothingLeftForTheShell)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.answer("\x1b[c", "\x1b[?62;22c");
+    std::string script = std::string("'") + ZORRAWM_EXE +
+                         "'; echo status=$?; if read -r -s -t 1 -n 1 key; then echo leaked; else echo clean; fi";
+    testing_support::environment env = xterm;
+    env.emplace_back("ZORPC_FARHEAP", "3000");
+    term.start("/bin/bash", {"-c", script}, env);
+    ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("clean") != std::string::npos ||
+                                           term.screen_text().find("leaked") != std::string::npos; }))
+        << term.screen_text();
+    std::string screen = term.screen_text();
+    EXPECT_NE(screen.find("status=0"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("clean"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("ZORRAWM v0.10 - February 1998: Created by Quillan"), std::string::npos) << screen;
+    const std::string &out = term.output();
+    size_t report = out.find("An error has occured.");
+    EXPECT_NE(report, std::string::npos);
+    EXPECT_LT(report, out.find("Created by Quillan", report == std::string::npos ? 0 : report));
+    EXPECT_FALSE(term.alternate_screen());
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
+}
+
+// An interactive shell with job control, the program in front of it.
+struct job_control_shell {
+    temp_dir dir;
+    pty_terminal term{25, 80};
+    pid_t program = -1;
+
+    void start()
+    {
+        testing_support::environment env = xterm;
+        env.emplace_back("PS1", "$ ");
+        term.start("/bin/bash", {"--norc", "--noprofile", "-i"}, env);
+        ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("$") != std::string::npos; }));
+        // set -b: the shell tells of a job's stop at once, not at its next prompt.
+        term.send(std::string("set -b; '") + ZORRAWM_EXE + "'; echo ended=$?\r");
+        ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+        program = child_of(term.pid());
+        ASSERT_GT(program, 0);
+    }
+    bool in_front() const { return term.foreground() == ::getpgid(program); }
+    // In front, the window drawn whole and the keys unechoed, with no key typed.
+    bool running_in_front()
+    {
+        return term.wait_for([&] { return in_front() && shows_whole_window(term) && term.unechoed(); });
+    }
+    // The shell has the terminal, its screen back, and the program waits stopped.
+    bool stopped_behind()
+    {
+        return term.wait_for([&] {
+            return !in_front() && state_of(program) == 'T' && !term.alternate_screen() && term.cursor_visible();
+        });
+    }
+    void ends_with_q()
+    {
+        term.send("q");
+        EXPECT_TRUE(term.wait_for([&] { return term.screen_text().find("ended=1") != std::string::npos; }))
+            << term.screen_text();
+    }
+};
+
+// Ctrl-Z, bg and fg: in the background it touches the terminal not at all but
+// stops as it would use it (the shell then has it whole); fg continues it and
+// the window is there at once, with no key typed.
+TEST(ZorrawmSignals, StoppedSentBehindAndBroughtBackToFront)
+{
+    job_control_shell shell;
+    shell.start();
+    shell.term.send("\x1a");
+    ASSERT_TRUE(shell.stopped_behind()) << shell.term.screen_text();
+    shell.term.send("bg\r");
+    // Running behind for a while at most: then stopped again as it would use
+    // the terminal, the terminal untouched.
+    EXPECT_TRUE(shell.term.wait_for([&] {
+        std::string screen = shell.term.screen_text();
+        size_t sent_behind = screen.find("&\n");
+        return sent_behind != std::string::npos && screen.find("Stopped", sent_behind) != std::string::npos;
+    })) << shell.term.screen_text();
+    EXPECT_TRUE(shell.stopped_behind()) << shell.term.screen_text();
+    shell.term.send("fg\r");
+    EXPECT_TRUE(shell.running_in_front()) << shell.term.screen_text();
+    shell.ends_with_q();
+}
+
+// Stop and continue signals back to back, as fast as they can be sent, to the
+// program in front of its terminal (in a session of its own, under a parent
+// that lets it stop and go on): once it runs, its terminal is in its modes, its
+// window drawn, and q ends it.
+TEST(ZorrawmSignals, BurstOfStopsAndContinues)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.start(ZORRAWM_EXE, {}, xterm, [] {
+        pid_t program = ::fork();
+        if (program == 0) {
+            ::setpgid(0, 0);
+            ::signal(SIGTTOU, SIG_IGN);
+            ::tcsetpgrp(STDIN_FILENO, ::getpid());
+            ::signal(SIGTTOU, SIG_DFL);
+            exec_program(ZORRAWM_EXE, {}, xterm);
+        }
+        ::setpgid(program, program);
+        int status = 0;
+        while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+        }
+        ::_exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    });
+    ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+    pid_t program = child_of(term.pid());
+    ASSERT_GT(program, 0);
+    for (int pair = 0; pair < 2000; ++pair) {
+        ::kill(program, SIGTSTP);
+        ::kill(program, SIGCONT);
+    }
+    // A stop taken as the last continue came may leave it stopped, as a stop
+    // just after it would: the next continue (fg) goes on from there.
+    auto running = [&] {
+        if (state_of(program) == 'T')
+            ::kill(program, SIGCONT);
+        return state_of(program) != 'T' && shows_whole_window(term) && term.unechoed();
+    };
+    EXPECT_TRUE(term.wait_for(running)) << term.screen_text();
+    EXPECT_EQ(term.foreground(), program);
+    term.send("q");
+    EXPECT_TRUE(term.wait_for([&] {
+        if (state_of(program) == 'T')
+            ::kill(program, SIGCONT);
+        return state_of(program) == 0;
+    }));
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_FALSE(term.alternate_screen());
+    EXPECT_TRUE(term.cooked());
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 #include <regex>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -100,11 +102,11 @@ std::string find_pillow()
 class ZorrawmTerminal : public ::testing::Test, public in_temp_dir, public screen_driver {
 public:
     // The program starts in the test's fresh directory, which temp_dir made current.
-    void start(const testing_support::environment &extra = {})
+    void start(const testing_support::environment &extra = {}, const std::function<void()> &in_child = {})
     {
         testing_support::environment env = xterm;
         env.insert(env.end(), extra.begin(), extra.end());
-        term.start(ZORRAWM_EXE, {}, env);
+        term.start(ZORRAWM_EXE, {}, env, in_child);
         // The PCX field is the last widget drawn.
         ASSERT_TRUE(term.wait_for([&] {
             return at(field_column + field_width - 1, pcx_row) == shown{" ", 7, 0} && at(80, 25).glyph == "\u255D";
@@ -794,5 +796,95 @@ TEST(ZorrawmArguments, HelpPrintsTheKeys)
                      "Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
     EXPECT_FALSE(fs::exists("zorrawm.log"));
 }
+
+bool temporary_file_left()
+{
+    for (const auto &entry : fs::directory_iterator("."))
+        if (entry.path().extension() == ".TMP")
+            return true;
+    return false;
+}
+
+// Under a file size limit (ulimit -f) the conversion fails as on a full disk:
+// its box, the older PCX kept, and the program goes on.
+TEST_F(ZorrawmTerminal, ConvertPastTheFileSizeLimitFailsInABox)
+{
+    bytes noise(921600);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<unsigned char>(i * 2654435761u >> 13);  // a PCX past the limit
+    write_bytes("noise.raw", noise);
+    write_bytes("noise.pcx", {'o', 'l', 'd'});
+    start({}, [] {
+        ::signal(SIGXFSZ, SIG_DFL);  // as a shell leaves it
+        rlimit limit;
+        limit.rlim_cur = limit.rlim_max = 64 * 1024;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    load_by_typing("noise.raw");
+    click_main(convert_place);
+    expect_dialog("Convert to PCX", "Save");
+    ASSERT_TRUE(term.wait_for([&] { return name_field() == "noise.pcx"; })) << name_field();
+    click_accept();
+    expect_message_box(*this, "Convert Error", "Could not convert image, Error writing to file");
+    term.send("\r");
+    expect_window("noise.raw", "noise.pcx", "the box closed");
+    EXPECT_EQ(quit(), 1);
+    EXPECT_EQ(read_bytes("noise.pcx"), (bytes{'o', 'l', 'd'}));
+    EXPECT_FALSE(temporary_file_left());
+    EXPECT_NE(read_text("zorrawm.log").find("Closing log file..."), std::string::npos);
+}
+
+// A FIFO whose other end nobody has opened yet, as the RAW or the PCX: the
+// program waits for it, but goes on answering: Escape gives up with the box a
+// file that cannot be opened gives, and q ends the program.
+struct fifo_case {
+    const char *name;
+    bool raw_is_fifo;  // else the PCX is
+    const char *key;
+};
+
+void PrintTo(const fifo_case &c, std::ostream *os) { *os << c.name; }
+
+class ZorrawmFifo : public ZorrawmTerminal, public ::testing::WithParamInterface<fifo_case> {};
+
+TEST_P(ZorrawmFifo, WaitingForTheOtherEndStillAnswersKeys)
+{
+    const fifo_case &c = GetParam();
+    if (c.raw_is_fifo)
+        ASSERT_EQ(::mkfifo("wait.raw", 0644), 0);
+    else
+        write_bytes("wait.raw", bytes(921600));
+    if (!c.raw_is_fifo)
+        ASSERT_EQ(::mkfifo("wait.pcx", 0644), 0);
+    start();
+    load_by_typing("wait.raw");
+    click_main(convert_place);
+    expect_dialog("Convert to PCX", "Save");
+    ASSERT_TRUE(term.wait_for([&] { return name_field() == "wait.pcx"; })) << name_field();
+    click_accept();
+    const std::string waited_for = c.raw_is_fifo ? "wait.raw' in mode 'rb'" : "wait.pcx' in mode 'wb'";
+    ASSERT_TRUE(term.wait_for([&] { return read_text("zorrawm.log").find(waited_for) != std::string::npos; }))
+        << read_text("zorrawm.log");
+    term.send(c.key);
+    if (std::string(c.key) == "q") {
+        EXPECT_EQ(term.wait_exit(), 1);
+        EXPECT_NE(read_text("zorrawm.log").find("Closing log file..."), std::string::npos);
+        return;
+    }
+    expect_message_box(*this, "Convert Error", "Could not convert image, Could not open file");
+    term.send("\r");
+    expect_window("wait.raw", "wait.pcx", "the box closed");
+    EXPECT_EQ(quit(), 1);
+    EXPECT_FALSE(temporary_file_left());
+}
+
+const fifo_case fifo_cases[] = {
+    {"RawWithoutAWriterEscape", true, "\x1b"},
+    {"RawWithoutAWriterQ", true, "q"},
+    {"PcxWithoutAReaderEscape", false, "\x1b"},
+    {"PcxWithoutAReaderQ", false, "q"},
+};
+INSTANTIATE_TEST_SUITE_P(Ends, ZorrawmFifo, ::testing::ValuesIn(fifo_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -392,9 +392,14 @@ TEST_F(DosFiles, SignalThatEndsTheProgramRemovesTheTemporaryFile)
 {
     write_text("OUT.PCX", "old");
     const auto before = listing(".");
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every signal whose default action ends a process.
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ, SIGVTALRM,
+                              SIGPROF, SIGPIPE, SIGABRT}) {
         EXPECT_EXIT(
             {
+                rlimit no_core;
+                no_core.rlim_cur = no_core.rlim_max = 0;
+                ::setrlimit(RLIMIT_CORE, &no_core);
                 pc::dos_new_file file;
                 if (!pc::dos_fopen_new("out.pcx", "wb", file))
                     std::_Exit(1);
@@ -407,23 +412,23 @@ TEST_F(DosFiles, SignalThatEndsTheProgramRemovesTheTemporaryFile)
         EXPECT_EQ(listing("."), before) << signal_number;
         EXPECT_EQ(read_text("OUT.PCX"), "old");
     }
-    // A file grown past the size limit (ulimit -f) ends the program by SIGXFSZ.
+    // A file grown past the size limit (ulimit -f): the write fails, as on a full
+    // disk, and the program goes on to drop the new file.
     EXPECT_EXIT(
         {
             rlimit limit;
-            rlimit no_core;
             limit.rlim_cur = limit.rlim_max = 4096;
-            no_core.rlim_cur = no_core.rlim_max = 0;
-            ::setrlimit(RLIMIT_CORE, &no_core);
             pc::dos_new_file file;
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0 || !pc::dos_fopen_new("out.pcx", "wb", file))
                 std::_Exit(1);
             static char block[65536];
-            std::fwrite(block, 1, sizeof block, file.stream);
-            std::fflush(file.stream);
-            std::_Exit(2);
+            errno = 0;
+            bool short_write = std::fwrite(block, 1, sizeof block, file.stream) < sizeof block;
+            bool failed = (short_write || std::fflush(file.stream) == EOF) && errno == EFBIG;
+            pc::dos_close_new(file, false);
+            std::_Exit(failed ? 3 : 2);
         },
-        ::testing::KilledBySignal(SIGXFSZ), "");
+        ::testing::ExitedWithCode(3), "");
     EXPECT_EQ(listing("."), before) << "past the size limit";
     EXPECT_EQ(read_text("OUT.PCX"), "old");
 }

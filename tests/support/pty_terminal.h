@@ -112,6 +112,15 @@ public:
         ::ioctl(master_, TIOCSWINSZ, &size);
     }
     void signal(int signal_number) { ::kill(pid_, signal_number); }
+    pid_t pid() const { return pid_; }
+    // The terminal's window is closed: the program's side of it hangs up.
+    void hang_up()
+    {
+        ::close(master_);
+        master_ = -1;
+    }
+    // The process group in front on the terminal, as its shell sees it.
+    pid_t foreground() const { return ::tcgetpgrp(master_); }
     // Something else (a shell) wrote on the screen while the program was stopped.
     void written_elsewhere(const std::string &bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
     // The terminal's input modes, as the program (or a shell) set them.
@@ -181,6 +190,10 @@ public:
 private:
     bool pump(int timeout_ms)
     {
+        if (master_ < 0) {
+            ::poll(nullptr, 0, timeout_ms);
+            return false;
+        }
         pollfd p{master_, POLLIN, 0};
         if (::poll(&p, 1, timeout_ms) <= 0)
             return false;

@@ -26,6 +26,7 @@ struct process_result {
 struct process_options {
     environment env;  // added to the environment
     std::optional<rlim_t> file_size_limit;                 // bytes; SIGXFSZ is then ignored
+    bool size_signal_default = false;  // SIGXFSZ left at its default, as a shell leaves it
 };
 
 inline process_result run_process(const std::string &program, const std::vector<std::string> &args,
@@ -50,7 +51,7 @@ inline process_result run_process(const std::string &program, const std::vector<
         int null_fd = ::open("/dev/null", O_RDONLY);
         ::dup2(null_fd, 0);
         if (options.file_size_limit) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, options.size_signal_default ? SIG_DFL : SIG_IGN);
             rlimit limit{*options.file_size_limit, *options.file_size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }

@@ -83,7 +83,9 @@ FILE *real_stdout = nullptr;
 void dispatch(const std::vector<input_event> &events)
 {
     for (const input_event &e : events) {
-        if (e.type == input_event::keyboard_protocol) {
+        if (e.type == input_event::terminal_answered) {
+            terminal::answer_received();
+        } else if (e.type == input_event::keyboard_protocol) {
             terminal::report_key_releases();
             decoder().report_releases(true);
         } else if (e.type == input_event::key) {
@@ -131,6 +133,17 @@ void take_queued_input()
 // false at its end.
 bool input_ended = false;
 
+// The terminal the program runs in has hung up (closed, or its window gone): it
+// ends through its exit, as a SIGHUP would end it, writing nothing more there.
+// (A read in the background fails too, where no stop can be had: that one waits.)
+void terminal_gone()
+{
+    if (!terminal::hold_terminal())
+        return;
+    terminal::lost();
+    std::exit(128 + SIGHUP);
+}
+
 bool read_input(int wait_ms)
 {
     if (input_ended) {
@@ -143,7 +156,19 @@ bool read_input(int wait_ms)
         ::poll(nullptr, 0, wait_ms);  // a loop that takes no keys must not spin
         return true;
     }
+    // In the background the terminal is the shell's: not even read.
+    if (text_screen_shown && !terminal::hold_terminal()) {
+        ::poll(nullptr, 0, wait_ms);
+        return true;
+    }
     std::vector<input_event> events;
+    std::string typed = terminal::take_typed_meanwhile();
+    if (!typed.empty()) {
+        decoder().feed(typed.data(), typed.size(), events);
+        dispatch(events);
+        events.clear();
+        last_input = std::chrono::steady_clock::now();
+    }
     bool open = true;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int timeout = wait_ms;
@@ -158,6 +183,8 @@ bool read_input(int wait_ms)
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
+            if (text_screen_shown && chosen().raw_keys)
+                terminal_gone();
             open = false;
             input_ended = true;
             break;
@@ -245,8 +272,18 @@ void mode_changed()
 
 void present()
 {
-    if (!chosen().draw)
+    if (!chosen().draw) {
+        // An interactive program with no terminal still ends through its exit
+        // when told to, as it does on one (once: while it ends, a signal ends it).
+        static bool deferred = false;
+        if (!deferred && !headless_forced && !card::current_mode()) {
+            deferred = true;
+            terminal::defer_termination();
+        }
         return;
+    }
+    if (!terminal::hold_terminal())
+        return;  // in the background: drawn once in front again
     bool resized = terminal::take_resized();
     if (const vbe_mode *mode = card::current_mode()) {
         if (resized)
@@ -312,6 +349,45 @@ bool has_mouse()
 }
 
 void key_test_started() { key_tested = true; }
+
+bool wait_for_file(int handle, short events, int wait_ms)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+    for (;;) {
+        if (int signal_number = terminal::termination_requested())
+            std::exit(128 + signal_number);
+        bool keys = text_screen_shown && chosen().raw_keys && terminal::hold_terminal();
+        int timeout = -1;
+        if (wait_ms >= 0) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return true;
+            timeout = static_cast<int>(left.count());
+        }
+        // A lone Escape is told from a sequence by time.
+        if (keys && decoder().pending())
+            timeout = timeout < 0 ? input_decoder::escape_timeout_ms
+                                  : std::min(timeout, static_cast<int>(input_decoder::escape_timeout_ms));
+        pollfd wanted[2] = {{handle, events, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int ready = ::poll(wanted, keys ? 2 : 1, timeout);
+        if (ready < 0 && errno != EINTR)
+            return true;
+        if (ready > 0 && handle >= 0 && wanted[0].revents)
+            return true;
+        if (!keys)
+            continue;
+        read_input(0);
+        keyboard_controller::deliver();
+        // What else is typed meanwhile is dropped: nothing waits for it.
+        while (bios_keyboard::available()) {
+            uint8_t ascii = static_cast<uint8_t>(bios_keyboard::read() & 0xFF);
+            if (ascii == 27)
+                return false;
+            if (ascii == 'q')
+                std::exit(1);
+        }
+    }
+}
 
 void mouse_events_queried()
 {

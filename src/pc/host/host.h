@@ -37,6 +37,13 @@ bool has_mouse();
 void mouse_events_queried();
 void key_test_started();  // the key test is about to run
 
+// Waits for a file that is not ready (a FIFO whose other end is not open yet):
+// until the handle has one of the events, or wait_ms (-1: no limit; a handle of
+// -1 waits only the time). The interactive program goes on answering meanwhile:
+// Escape gives up (false), q ends it as q does, and a signal to end it or the
+// end of its terminal ends it. Without it, this waits as a plain read would.
+bool wait_for_file(int handle, short events, int wait_ms);
+
 }  // namespace pc::host
 
 namespace pc::test {

@@ -362,9 +362,9 @@ size_t input_decoder::decode_escape(size_t at, std::vector<input_event> &out, bo
             }
             return used;
         }
-        if (second == '[' && last == 'u' && !params.empty() && params[0] == '?') {
+        if (second == '[' && (last == 'u' || last == 'c') && !params.empty() && params[0] == '?') {
             input_event e;
-            e.type = input_event::keyboard_protocol;
+            e.type = last == 'u' ? input_event::keyboard_protocol : input_event::terminal_answered;
             out.push_back(e);
             return used;
         }

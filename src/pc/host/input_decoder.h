@@ -37,7 +37,8 @@ struct mouse_report {
 
 struct input_event {
     // keyboard_protocol: the terminal answered that it has the kitty keyboard protocol.
-    enum type_kind : uint8_t { key, mouse, keyboard_protocol };
+    // terminal_answered: it gave its device attributes, the last answer to a query.
+    enum type_kind : uint8_t { key, mouse, keyboard_protocol, terminal_answered };
     type_kind type = key;
     key_press k;
     mouse_report m;

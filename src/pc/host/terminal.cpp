@@ -1,5 +1,7 @@
 #include "pc/host/terminal.h"
 
+#include "pc/pending_file.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace pc::terminal {
@@ -29,7 +32,7 @@ constexpr char keyboard_query[] = "\x1b[?u\x1b[c";
 constexpr char keyboard_push[] = "\x1b[>27u";
 constexpr char keyboard_pop[] = "\x1b[<u";
 
-// Read from signal handlers, so plain flags of a lock-free type.
+// What the terminal has now; read from signal handlers, so plain flags of a lock-free type.
 volatile sig_atomic_t in_fullscreen = 0;
 volatile sig_atomic_t input_is_raw = 0;
 volatile sig_atomic_t resized = 0;
@@ -38,10 +41,18 @@ volatile sig_atomic_t reporting_releases = 0;
 volatile sig_atomic_t input_is_full_raw = 0;
 volatile sig_atomic_t deferring = 0;
 volatile sig_atomic_t requested = 0;
-// What a stop (SIGTSTP) put back, to be set up again when the program goes on.
-volatile sig_atomic_t stopped = 0;
-volatile sig_atomic_t stopped_fullscreen = 0, stopped_raw = 0, stopped_full_raw = 0;
-volatile sig_atomic_t stopped_mouse = 0, stopped_releases = 0;
+// Set by SIGCONT: the terminal is set up again by the main flow.
+volatile sig_atomic_t continued = 0;
+// The terminal has hung up: nothing more is written to it.
+volatile sig_atomic_t gone = 0;
+// The answer to the last query has not come yet; it is read before the terminal
+// goes back, so that the shell does not take it for typing.
+volatile sig_atomic_t answer_due = 0;
+timespec query_sent{};
+// What the program asked for, which a stop or a turn in the background takes
+// away for a while (main flow only).
+bool want_fullscreen = false, want_raw = false, want_full_raw = false, want_mouse = false, want_releases = false;
+bool out_of_front = false;
 termios saved_input{};
 termios raw_settings{};
 bool guards_installed = false;
@@ -51,7 +62,7 @@ struct sigaction found_actions[65];
 
 void write_raw(const char *data, size_t size)
 {
-    while (size > 0) {
+    while (size > 0 && !gone) {
         ssize_t n = ::write(STDOUT_FILENO, data, size);
         if (n < 0 && errno == EINTR)
             continue;
@@ -62,9 +73,75 @@ void write_raw(const char *data, size_t size)
     }
 }
 
+long long milliseconds(const timespec &t) { return t.tv_sec * 1000LL + t.tv_nsec / 1000000; }
+
+// What was typed while answers were read: kept for the main flow's next read.
+char typed_meanwhile[512];
+volatile sig_atomic_t typed_length = 0;
+
+void keep_typed(const char *bytes, size_t size)
+{
+    size_t length = static_cast<size_t>(typed_length);
+    for (size_t i = 0; i < size && length < sizeof typed_meanwhile; ++i)
+        typed_meanwhile[length++] = bytes[i];
+    typed_length = static_cast<sig_atomic_t>(length);
+}
+
+// The answers ("CSI ? ... u", then "CSI ? ... c", the last one due) are dropped;
+// whatever else comes meanwhile is kept.
+// Async-signal-safe: poll(), read() and clock_gettime() only.
+void read_answers_due()
+{
+    if (!answer_due || !input_is_raw)
+        return;
+    answer_due = 0;
+    constexpr int bound_ms = 300;  // from the query: a terminal answers in a few ms
+    timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    long long deadline = milliseconds(query_sent) + bound_ms;
+    char answer[32];
+    size_t answer_length = 0;
+    bool done = false;
+    for (long long left = deadline - milliseconds(now); left > 0 && !done;) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        int ready = ::poll(&input, 1, static_cast<int>(left));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready > 0) {
+            char bytes[256];
+            ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+            if (n <= 0)
+                break;
+            for (ssize_t i = 0; i < n; ++i) {
+                char c = bytes[i];
+                if (done || (answer_length == 0 && c != '\x1b')) {
+                    keep_typed(&c, 1);
+                    continue;
+                }
+                answer[answer_length++] = c;
+                if (answer_length > 3 && (c == 'c' || c == 'u')) {
+                    done = c == 'c';
+                    answer_length = 0;
+                    continue;
+                }
+                bool still = answer_length == 1 || (answer_length == 2 && c == '[') || (answer_length == 3 && c == '?') ||
+                             (answer_length > 3 && ((c >= '0' && c <= '9') || c == ';'));
+                if (!still || answer_length == sizeof answer) {
+                    keep_typed(answer, answer_length);
+                    answer_length = 0;
+                }
+            }
+        }
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        left = deadline - milliseconds(now);
+    }
+    keep_typed(answer, answer_length);
+}
+
 // Async-signal-safe: write() and tcsetattr() only.
 void restore()
 {
+    read_answers_due();
     if (reporting_mouse) {
         reporting_mouse = 0;
         write_raw(mouse_off, sizeof mouse_off - 1);
@@ -81,14 +158,37 @@ void restore()
         input_is_raw = 0;
         input_is_full_raw = 0;
         // TCSANOW, not TCSAFLUSH: a key pressed stays for whatever reads next.
-        ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_input);
+        if (!gone)
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &saved_input);
     }
 }
+
+void forget_wants() { want_fullscreen = want_raw = want_full_raw = want_mouse = want_releases = false; }
+
+// The main flow changes the terminal with Ctrl-Z held back, so that a stop never
+// cuts a sequence in two, nor comes between a change and its note.
+struct stops_held {
+    sigset_t before;
+    stops_held()
+    {
+        sigset_t stop;
+        sigemptyset(&stop);
+        sigaddset(&stop, SIGTSTP);
+        ::sigprocmask(SIG_BLOCK, &stop, &before);
+    }
+    ~stops_held() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
+    stops_held(const stops_held &) = delete;
+    stops_held &operator=(const stops_held &) = delete;
+};
 
 void restore_at_exit()
 {
     std::fflush(stdout);
-    restore();
+    {
+        stops_held held;
+        forget_wants();
+        restore();
+    }
     if (void (*routine)() = exit_routine) {
         exit_routine = nullptr;
         routine();
@@ -118,6 +218,8 @@ void note_resize(int) { resized = 1; }
 
 void on_termination(int signal_number, siginfo_t *info, void *context)
 {
+    if (signal_number == SIGXFSZ && from_size_limit(info))
+        return;  // the write past the limit fails instead, as on a full disk
     if (deferring && !requested) {
         requested = signal_number;
         return;
@@ -130,6 +232,10 @@ void install(int signal_number, void (*handler)(int), int flags)
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    if (signal_number == SIGTSTP || signal_number == SIGCONT) {
+        sigaddset(&action.sa_mask, SIGTSTP);
+        sigaddset(&action.sa_mask, SIGCONT);
+    }
     action.sa_flags = flags;
     ::sigaction(signal_number, &action, nullptr);
 }
@@ -169,75 +275,70 @@ bool in_foreground()
     return group < 0 || group == ::getpgrp();
 }
 
-// A signal handler, as on_continue is: async-signal-safe calls only, write(),
-// tcsetattr() and the like.
+// A signal handler: the terminal goes back before the program stops. Setting it
+// up again is left to the main flow (hold_terminal), which knows whether the
+// program is in front when it goes on.
 void on_stop(int)
 {
     int saved_errno = errno;
-    // A second stop before the terminal was set up again keeps what the first saw.
-    stopped_fullscreen = stopped_fullscreen || in_fullscreen;
-    stopped_raw = stopped_raw || input_is_raw;
-    stopped_full_raw = stopped_full_raw || input_is_full_raw;
-    stopped_mouse = stopped_mouse || reporting_mouse;
-    stopped_releases = stopped_releases || reporting_releases;
-    stopped = 1;
     restore();
     install(SIGTSTP, SIG_DFL, 0);
+    ::raise(SIGTSTP);  // held until unblocked, just below
+    // A continue that came since this stop was delivered waits, held back too:
+    // it has ended the stop already, so the stop still held is dropped (as an
+    // ignored signal is), or it would outlast it. One that comes later drops it itself.
+    sigset_t pending;
+    if (::sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1) {
+        install(SIGTSTP, SIG_IGN, 0);
+        install(SIGTSTP, SIG_DFL, 0);
+    }
     sigset_t stop;
     sigemptyset(&stop);
     sigaddset(&stop, SIGTSTP);
-    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
-    ::raise(SIGTSTP);  // stopped here; on_continue runs as the program goes on
+    ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until continued
     install(SIGTSTP, on_stop, SA_RESTART);
     errno = saved_errno;
 }
 
-// The program goes on: in the foreground (fg) the terminal is set up again and
-// the next frame draws everything; in the background (bg) it is left to the
-// shell until a later fg.
-void on_continue(int)
+void on_continue(int) { continued = 1; }
+
+bool stopping_allowed()
 {
-    int saved_errno = errno;
-    if (!in_foreground()) {
-        errno = saved_errno;
-        return;
+    struct sigaction action;
+    sigset_t blocked;
+    return ::sigaction(SIGTTOU, nullptr, &action) == 0 && !(action.sa_flags & SA_SIGINFO) &&
+           action.sa_handler == SIG_DFL && ::sigprocmask(SIG_BLOCK, nullptr, &blocked) == 0 &&
+           !sigismember(&blocked, SIGTTOU);
+}
+
+void set_up_again()
+{
+    stops_held held;
+    if (want_raw) {
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
+        input_is_raw = 1;
+        input_is_full_raw = want_full_raw ? 1 : 0;
     }
-    if (stopped) {
-        stopped = 0;
-        if (stopped_raw) {
-            ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
-            input_is_raw = 1;
-            input_is_full_raw = stopped_full_raw;
-        }
-        if (stopped_fullscreen) {
-            in_fullscreen = 1;
-            write_raw(enter_sequence, sizeof enter_sequence - 1);
-        }
-        if (stopped_mouse) {
-            reporting_mouse = 1;
-            write_raw(mouse_on, sizeof mouse_on - 1);
-        }
-        if (stopped_releases) {
-            reporting_releases = 1;
-            write_raw(keyboard_push, sizeof keyboard_push - 1);
-        }
-        stopped_fullscreen = 0;
-        stopped_raw = 0;
-        stopped_full_raw = 0;
-        stopped_mouse = 0;
-        stopped_releases = 0;
-    } else {
-        // Stopped by a signal no program sees (SIGSTOP): the shell may have put
-        // its own modes back meanwhile, and written on the screen.
-        if (input_is_raw)
-            ::tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
-        if (in_fullscreen)
-            write_raw(renew_sequence, sizeof renew_sequence - 1);
-        if (reporting_mouse)
-            write_raw(mouse_on, sizeof mouse_on - 1);
+    if (want_fullscreen) {
+        in_fullscreen = 1;
+        write_raw(enter_sequence, sizeof enter_sequence - 1);  // the shell may have written on it
+    }
+    if (want_mouse && in_fullscreen) {
+        reporting_mouse = 1;
+        write_raw(mouse_on, sizeof mouse_on - 1);
+    }
+    if (want_releases && in_fullscreen) {
+        reporting_releases = 1;
+        write_raw(keyboard_push, sizeof keyboard_push - 1);
     }
     resized = 1;  // the screen was cleared: the next frame is whole
-    errno = saved_errno;
+}
+
+void take_if_default(int signal_number)
+{
+    struct sigaction found;
+    if (::sigaction(signal_number, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL)
+        take(signal_number, on_termination, 0);
 }
 
 void install_guards()
@@ -245,17 +346,26 @@ void install_guards()
     if (guards_installed)
         return;
     guards_installed = true;
-    for (int s : {SIGINT, SIGTERM, SIGHUP})
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ})
         take(s, on_termination, 0);
+    // Every other signal that ends a program by default, unless the program has a
+    // use for it (a handler of its own).
+    for (int s : {SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT})
+        take_if_default(s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX && s < 65; ++s)
+        take_if_default(s);
     // SIGPIPE too: output to a pipe whose reader has gone ends the program with
     // the terminal on standard input in raw mode otherwise.
-    for (int s : {SIGQUIT, SIGPIPE, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ})
+    for (int s : {SIGPIPE, SIGTRAP, SIGSYS})
         take(s, restore_and_reraise, SA_RESETHAND);
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
         take(s, restore_and_reraise, SA_RESETHAND, true);
     // These three leave the program running: a write they came in the middle of
     // (to a slow FIFO, say) goes on instead of failing.
     install(SIGWINCH, note_resize, SA_RESTART);
+    // Each holds the other back while it runs: a continue comes to a stop's
+    // handler as a pending signal it can see, and a stop waits for the
+    // continue's handler before it.
     take(SIGTSTP, on_stop, SA_RESTART);
     install(SIGCONT, on_continue, SA_RESTART);
 }
@@ -265,12 +375,35 @@ void install_guards()
 bool is_output_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool is_input_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
+bool hold_terminal()
+{
+    if (gone)
+        return false;
+    if (!want_fullscreen && !want_raw)
+        return true;
+    if (!in_foreground()) {
+        out_of_front = true;
+        if (stopping_allowed())
+            ::kill(0, SIGTTOU);  // stopped here until fg continues it
+        if (!in_foreground())
+            return false;
+    }
+    if (continued || out_of_front) {
+        continued = 0;
+        out_of_front = false;
+        set_up_again();
+    }
+    return true;
+}
+
 void enter_fullscreen()
 {
-    if (in_fullscreen)
-        return;
     install_guards();
     std::fflush(stdout);  // what the program printed before comes first
+    want_fullscreen = true;
+    if (!hold_terminal() || in_fullscreen)
+        return;
+    stops_held held;
     in_fullscreen = 1;
     write_raw(enter_sequence, sizeof enter_sequence - 1);
 }
@@ -278,6 +411,8 @@ void enter_fullscreen()
 void leave_fullscreen()
 {
     std::fflush(stdout);
+    stops_held held;
+    forget_wants();
     restore();
 }
 
@@ -285,13 +420,12 @@ void raw_input(bool full)
 {
     if (input_is_raw && (input_is_full_raw || !full))
         return;
-    termios raw;
-    if (!input_is_raw) {
+    if (!want_raw) {
         if (::tcgetattr(STDIN_FILENO, &saved_input) != 0)
             return;
         install_guards();
     }
-    raw = saved_input;
+    termios raw = saved_input;
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     if (full) {
         // Ctrl-C stays a signal, so the program can always be stopped.
@@ -301,6 +435,12 @@ void raw_input(bool full)
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     raw_settings = raw;
+    want_raw = true;
+    want_full_raw = full;
+    // In the background the modes wait until the program is in front again.
+    if (!hold_terminal() || (input_is_raw && (input_is_full_raw || !full)))
+        return;
+    stops_held held;
     input_is_raw = 1;
     input_is_full_raw = full ? 1 : 0;
     ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
@@ -308,8 +448,10 @@ void raw_input(bool full)
 
 void mouse_reports(bool on)
 {
+    want_mouse = on;
     if (on == (reporting_mouse != 0) || !in_fullscreen)
         return;
+    stops_held held;
     reporting_mouse = on ? 1 : 0;
     if (on)
         write_raw(mouse_on, sizeof mouse_on - 1);
@@ -317,14 +459,46 @@ void mouse_reports(bool on)
         write_raw(mouse_off, sizeof mouse_off - 1);
 }
 
-void query_keyboard_protocol() { write_raw(keyboard_query, sizeof keyboard_query - 1); }
+void query_keyboard_protocol()
+{
+    stops_held held;
+    ::clock_gettime(CLOCK_MONOTONIC, &query_sent);
+    answer_due = 1;
+    write_raw(keyboard_query, sizeof keyboard_query - 1);
+}
+
+void answer_received() { answer_due = 0; }
+
+std::string take_typed_meanwhile()
+{
+    if (!typed_length)
+        return {};
+    stops_held held;
+    std::string typed(typed_meanwhile, static_cast<size_t>(typed_length));
+    typed_length = 0;
+    return typed;
+}
 
 void report_key_releases()
 {
+    want_releases = true;
     if (reporting_releases || !in_fullscreen)
         return;
+    stops_held held;
     reporting_releases = 1;
     write_raw(keyboard_push, sizeof keyboard_push - 1);
+}
+
+void lost()
+{
+    gone = 1;
+    forget_wants();
+    reporting_mouse = 0;
+    reporting_releases = 0;
+    in_fullscreen = 0;
+    input_is_raw = 0;
+    input_is_full_raw = 0;
+    answer_due = 0;
 }
 
 void at_normal_exit(void (*routine)())
@@ -426,7 +600,11 @@ bool take_resized()
     return was;
 }
 
-void write_out(const char *data, size_t size) { write_raw(data, size); }
+void write_out(const char *data, size_t size)
+{
+    stops_held held;
+    write_raw(data, size);
+}
 
 bool truecolor()
 {

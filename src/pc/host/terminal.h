@@ -3,6 +3,7 @@
 // termination signals, a crash).
 #pragma once
 #include <cstddef>
+#include <string>
 
 namespace pc::terminal {
 
@@ -35,16 +36,34 @@ void report_key_releases();
 // Run once at a normal exit, after the terminal is back to normal.
 void at_normal_exit(void (*routine)());
 
-// From now on Ctrl-C, SIGTERM and SIGHUP only ask the program to end, which it
+// From now on Ctrl-C, SIGTERM, SIGHUP and the other signals that end a program
+// by default (but for a crash and SIGPIPE) only ask the program to end, which it
 // does at its next poll through its own exit, so its exit handlers run (a second
 // one ends it at once). The signal asked for, or 0; once asked for, the next
 // signal is no longer deferred.
 void defer_termination();
 int termination_requested();
 
-// Ctrl-Z: the terminal is put back before the program stops and set up again
-// when it goes on (SIGCONT, whatever stopped it), and the next frame draws everything.
+// Ctrl-Z: the terminal is put back before the program stops. When it goes on
+// (SIGCONT, whatever stopped it), hold_terminal sets it up again.
 void suspend();
+
+// Run by the main flow before it uses the terminal it took (every poll). In the
+// background the program stops (SIGTTOU) until fg continues it, as careful
+// full-screen programs do; once in front again, the terminal is put back in the
+// program's modes and the next frame draws everything. False while the terminal
+// is not the program's to use (still in the background, or gone).
+bool hold_terminal();
+
+// The terminal has hung up: nothing more is written to it or set on it.
+void lost();
+
+// The terminal answered the query (its device attributes, the last answer due).
+// An answer still due when the terminal goes back is read first, briefly, so
+// that the shell never gets it as typing.
+void answer_received();
+// What was typed while those answers were read (before a stop, say), for the next read.
+std::string take_typed_meanwhile();
 
 // A key that a key test only looked at stays for whatever reads next, as under
 // DOS, unless it is a control key or a key sequence, which would act on the
