@@ -850,12 +850,12 @@ class ZorrawmFifo : public ZorrawmTerminal, public ::testing::WithParamInterface
 TEST_P(ZorrawmFifo, WaitingForTheOtherEndStillAnswersKeys)
 {
     const fifo_case &c = GetParam();
-    if (c.raw_is_fifo)
+    if (c.raw_is_fifo) {
         ASSERT_EQ(::mkfifo("wait.raw", 0644), 0);
-    else
+    } else {
         write_bytes("wait.raw", bytes(921600));
-    if (!c.raw_is_fifo)
         ASSERT_EQ(::mkfifo("wait.pcx", 0644), 0);
+    }
     start();
     load_by_typing("wait.raw");
     click_main(convert_place);
