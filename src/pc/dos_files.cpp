@@ -79,6 +79,13 @@ bool find_entry(const std::string &dir, std::string_view name, std::string &foun
     return any || (name.find('~') != std::string_view::npos && host_name_of(dir.empty() ? "." : dir, name, found));
 }
 
+bool is_root(const std::string &dir)
+{
+    struct stat here, root;
+    return ::stat(dir.empty() ? "." : dir.c_str(), &here) == 0 && ::stat("/", &root) == 0 &&
+           here.st_dev == root.st_dev && here.st_ino == root.st_ino;
+}
+
 std::vector<std::string_view> split_components(std::string_view path)
 {
     std::vector<std::string_view> parts;
@@ -163,13 +170,23 @@ bool dos_host_path(const char *name, bool for_create, std::string &host_path)
     }
     for (size_t i = 0; i < parts.size(); ++i) {
         bool last = i + 1 == parts.size();
+        std::string_view part = parts[i];
+        // "LOWER." is LOWER, as DOS reads it.
+        if (part.find_first_not_of('.') != std::string_view::npos)
+            while (part.back() == '.')
+                part.remove_suffix(1);
+        // DOS finds no directory above a root.
+        if (part == ".." && is_root(dir)) {
+            errno = ENOENT;
+            return false;
+        }
         std::string spelling;
-        if (!find_entry(dir, parts[i], spelling)) {
+        if (!find_entry(dir, part, spelling)) {
             if (!(last && for_create)) {
                 errno = ENOENT;
                 return false;
             }
-            spelling = std::string(parts[i]);
+            spelling = std::string(part);
         }
         dir = join(dir, spelling);
     }

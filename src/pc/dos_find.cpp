@@ -376,7 +376,8 @@ int findfirst(const char *pathname, ffblk *block, int attrib)
         pattern = whole.substr(2);
     }
     std::string host;
-    if (pattern.empty() || !dos_host_path(dir.c_str(), false, host))
+    // The attribute of the volume label alone asks for it, and no disk here has one.
+    if (pattern.empty() || attrib == FA_LABEL || !dos_host_path(dir.c_str(), false, host))
         return fail(ENOENT);
     char *real = ::realpath(host.c_str(), nullptr);
     if (!real)

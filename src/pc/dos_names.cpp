@@ -36,15 +36,24 @@ std::string capitals(std::string_view name)
     return out;
 }
 
-// The first `count` characters DOS allows, in capitals; the others are dropped.
-std::string valid_part(std::string_view text, size_t count)
+// The first `count` characters of an alias basis, in capitals: spaces and dots
+// are dropped, any other character DOS does not allow becomes "_" (a character
+// of several UTF-8 bytes one "_").
+std::string basis_part(std::string_view text, size_t count)
 {
     std::string out;
-    for (char c : text) {
-        if (out.size() == count)
-            break;
-        if (is_dos_char(static_cast<unsigned char>(c)))
-            out += capital(c);
+    for (size_t i = 0; i < text.size() && out.size() < count; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || c == '.')
+            continue;
+        if (is_dos_char(c)) {
+            out += capital(static_cast<char>(c));
+            continue;
+        }
+        out += '_';
+        if (c >= 0xC0)
+            while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+                ++i;
     }
     return out;
 }
@@ -102,8 +111,8 @@ std::string make_alias(directory_names &d, std::string_view host_name)
     while (!name.empty() && name.front() == '.')
         name.remove_prefix(1);  // ".profile" is named for "profile"
     size_t dot = name.rfind('.');
-    std::string prefix = valid_part(name.substr(0, dot), 6);
-    std::string extension = dot == std::string_view::npos ? "" : valid_part(name.substr(dot + 1), 3);
+    std::string prefix = basis_part(name.substr(0, dot), 6);
+    std::string extension = dot == std::string_view::npos ? "" : basis_part(name.substr(dot + 1), 3);
     uint32_t &number = d.next_number[prefix + "." + extension];
     if (number == 0)
         number = 1;

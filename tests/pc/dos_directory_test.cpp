@@ -115,7 +115,8 @@ TEST_F(DosDirectory, HostNamesGetDosNamesOrAliases)
     } entries[] = {
         {"!first.txt", "!FIRST.TXT", 0x20},    // after "." and "..", whatever its bytes
         {"a.tar.gz", "ATAR~1.GZ", 0x20},       // the last extension
-        {"foo+bar.c", "FOOBAR~1.C", 0x20},     // a character DOS does not allow
+        {"a+b.raw", "A_B~1.RAW", 0x20},        // a character DOS does not allow
+        {"foo+bar.c", "FOO_BA~1.C", 0x20},
         {".git", "GIT~1", 0x12},               // hidden directory
         {"LONGNA~1.TXT", "LONGNA~1.TXT", 0x20},
         {"Long name.txt", "LONGNA~2.TXT", 0x20},  // no alias takes a real name
@@ -124,7 +125,7 @@ TEST_F(DosDirectory, HostNamesGetDosNamesOrAliases)
         {"OK_NAME!.{x}", "OK_NAME!.{X}", 0x20},
         {".profile", "PROFIL~1", 0x22},
         {"readme.txt", "README.TXT", 0x20},
-        {"r\xc3\xa9sum\xc3\xa9.doc", "RSUM~1.DOC", 0x20},
+        {"r\xc3\xa9sum\xc3\xa9.doc", "R_SUM_~1.DOC", 0x20},  // one "_" a character
         {"Screen Shot 2026.raw", "SCREEN~1.RAW", 0x20},
         {"Screen Shot 2027.raw", "SCREEN~2.RAW", 0x20},
         {"subdir", "SUBDIR", 0x10},
@@ -132,6 +133,10 @@ TEST_F(DosDirectory, HostNamesGetDosNamesOrAliases)
         {"trail.", "TRAIL~1", 0x20},
         {"two..dots", "TWO~1.DOT", 0x20},
         {"x.jpeg", "X~1.JPE", 0x20},
+        {"[z].raw", "_Z_~1.RAW", 0x20},
+        {"+++", "___~1", 0x20},              // nothing DOS allows, yet a name of its own
+        {"\xe2\x98\x85.raw", "_~1.RAW", 0x20},
+        {" .txt", "~1.TXT", 0x20},
     };
     for (const auto &e : entries) {
         if (e.attrib & pc::FA_DIREC)
@@ -265,6 +270,29 @@ TEST_F(DosDirectory, ChangesDirectoryAndNamesIt)
     }
 }
 
+// As in DOS, a name with a dot and nothing after it is the name without the dot.
+TEST_F(DosDirectory, ATrailingDotNamesTheNameWithoutIt)
+{
+    fs::create_directory("lower");
+    write_text("lower/inner", "inside");
+    write_text("plain", "plain");
+    EXPECT_EQ(names("LOWER.", pc::FA_DIREC), (std::vector<std::string>{"LOWER"}));
+    EXPECT_EQ(names("lower.\\inner.", 0), (std::vector<std::string>{"INNER"}));
+    FILE *f = pc::dos_fopen("lower.\\INNER.", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    f = pc::dos_fopen("PLAIN.", "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    f = pc::dos_fopen("made.", "wb");  // created as MADE would be
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(fs::exists("made"));
+    EXPECT_FALSE(fs::exists("made."));
+    ASSERT_EQ(pc::chdir("LOWER."), 0);
+    EXPECT_EQ(dos_cwd(), base + "\\LOWER");
+}
+
 TEST_F(DosDirectory, GetcwdNeedsRoomForTheTerminator)
 {
     std::string cwd = dos_cwd();
@@ -307,6 +335,7 @@ TEST_F(DosDirectory, ChdirFailuresLeaveTheDirectory)
         {"missing", ENOENT}, {"file.txt", ENOENT}, {"sub\\missing", ENOENT}, {"D:\\", ENOENT},
         {"a:sub", ENOENT},   {"", ENOENT},         {"loop", ENOENT},         {"up", ENOENT},
         {"sub/back", ENOENT}, {"root", ENOENT},
+        {"C:\\..", ENOENT}, {"\\..\\" + base.substr(3), ENOENT},  // nothing lies above a root
         {deep + "/X", ENAMETOOLONG},
     };
     for (const auto &f : failures) {
@@ -324,6 +353,10 @@ TEST_F(DosDirectory, ChdirFailuresLeaveTheDirectory)
     EXPECT_EQ(pc::chdir("x"), -1);
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_EQ(dos_cwd(), fits);
+
+    ASSERT_EQ(pc::chdir("C:\\"), 0);
+    EXPECT_EQ(pc::chdir(".."), -1);
+    EXPECT_EQ(dos_cwd(), "C:\\");
 
     // A link to a directory elsewhere is a way in; the directory is named as it is.
     ASSERT_EQ(pc::chdir(base.c_str()), 0);
@@ -423,7 +456,7 @@ TEST_F(DosDirectory, AttributeFilterAsDos)
                               {"HDIR~1", 0x12},      {"HIDDEN~1", 0x22}, {"LOCKED.TXT", locked}};
     struct {
         int attrib;
-        const std::vector<found> &expected;
+        std::vector<found> expected;
     } cases[] = {
         {0, files},
         {pc::FA_RDONLY | pc::FA_ARCH, files},  // these never keep anything out
@@ -432,6 +465,7 @@ TEST_F(DosDirectory, AttributeFilterAsDos)
         {pc::FA_DIREC, with_dirs},
         {pc::FA_DIREC | pc::FA_HIDDEN, all},
         {0xFF, all},
+        {pc::FA_LABEL, {}},  // the volume label alone, and there is none
     };
     for (const auto &c : cases)
         EXPECT_EQ(find_all("*.*", c.attrib), c.expected) << c.attrib;
