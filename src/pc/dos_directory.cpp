@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +122,24 @@ int chdir(const char *path)
     if (dos.size() > static_cast<size_t>(max_directory_length))
         return fail(ENAMETOOLONG);
     return ::chdir(absolute.c_str()) == 0 ? 0 : -1;
+}
+
+int hold_directory()
+{
+    return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+int return_to_directory(int held)
+{
+    if (held < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    int result = ::fchdir(held);
+    int saved = errno;
+    ::close(held);
+    errno = saved;
+    return result == 0 ? 0 : -1;
 }
 
 }  // namespace pc
