@@ -3,6 +3,7 @@
 #include "pc/dos_files.h"
 #include "pc/dos_links.h"
 #include "pc/dos_names.h"
+#include "pc/dos_watch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -33,6 +35,7 @@ struct entry {
     uint8_t rank;        // "." (0) and ".." (1) come before the others (2)
     bool directory;
     bool hidden;
+    bool link = false;  // what it leads to may change with no change here
     // What the host says of it, asked only once a search has come near it.
     bool looked = false;
     bool present = false;
@@ -57,12 +60,14 @@ struct listing {
     uint32_t snapshot = 0;  // stamp of the reading in entries; 0: none
     uint32_t assigned = 0;  // stamp of the moment the slot took this directory
     uint32_t searches = 0;  // searches begun here that have not reached their end
+    dir_watch watch;        // since the reading in entries
 };
 
 struct listing_table {
     std::vector<listing> slots;
     std::map<std::tuple<uint64_t, uint64_t, uint64_t>, uint16_t> by_dir;
     uint32_t stamp = 0;
+    int kept = -1;  // the one listing no search walks that is kept while unchanged
 };
 
 listing_table &table()
@@ -173,7 +178,7 @@ entry make_entry(std::string host, const std::string &dos, uint8_t rank, bool di
 void read_listing(listing &l, DIR *d, bool root)
 {
     std::vector<std::string> names;
-    std::vector<bool> directories;
+    std::vector<bool> directories, links;
     std::vector<host_dir_id> up;
     bool up_known = false;
     int fd = ::dirfd(d);
@@ -181,11 +186,11 @@ void read_listing(listing &l, DIR *d, bool root)
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
             continue;
         bool directory = e->d_type == DT_DIR;
+        bool link = e->d_type == DT_LNK;
         // The type from the directory itself, where it gives one: no stat for
         // plain files and directories, which are nearly all there is.
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st;
-            bool link = e->d_type == DT_LNK;
             if (!link) {
                 if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
@@ -205,6 +210,7 @@ void read_listing(listing &l, DIR *d, bool root)
         }
         names.emplace_back(e->d_name);
         directories.push_back(directory);
+        links.push_back(link);
     }
     std::vector<std::string> dos;
     dos_names_in(l.dir, names, true, dos);
@@ -214,8 +220,10 @@ void read_listing(listing &l, DIR *d, bool root)
         l.entries.push_back(make_entry(".", ".", 0, true));
         l.entries.push_back(make_entry("..", "..", 1, true));
     }
-    for (size_t i = 0; i < names.size() && l.entries.size() < 0xFFFFFF; ++i)
+    for (size_t i = 0; i < names.size() && l.entries.size() < 0xFFFFFF; ++i) {
         l.entries.push_back(make_entry(std::move(names[i]), dos[i], 2, directories[i]));
+        l.entries.back().link = links[i];
+    }
     std::sort(l.entries.begin(), l.entries.end(), before);
 }
 
@@ -235,6 +243,8 @@ int slot_for(host_dir_id dir)
         if (slot == t.slots.size())
             return -1;
         t.by_dir.erase({t.slots[slot].dir.device, t.slots[slot].dir.inode, t.slots[slot].dir.born});
+        if (t.kept == static_cast<int>(slot))
+            t.kept = -1;
     }
     listing &l = t.slots[slot];
     l = listing();
@@ -244,11 +254,29 @@ int slot_for(host_dir_id dir)
     return static_cast<int>(slot);
 }
 
-// No search is walking the listing any more: its memory goes, the slot stays.
-void drop_listing(listing &l)
+void forget_listing(listing &l)
 {
     l.entries = std::vector<entry>();
     l.snapshot = 0;
+    l.watch = dir_watch();
+}
+
+// No search is walking the listing any more. The last one so left is kept while
+// its directory does not change, as the next search is most often there again
+// (the file dialog's directories after its files); the others' memory goes.
+// Their slots stay.
+void drop_listing(listing &l)
+{
+    listing_table &t = table();
+    int slot = static_cast<int>(&l - t.slots.data());
+    if (t.kept >= 0 && t.kept != slot && t.slots[static_cast<size_t>(t.kept)].searches == 0)
+        forget_listing(t.slots[static_cast<size_t>(t.kept)]);
+    t.kept = -1;
+    if (l.watch.watch < 0) {
+        forget_listing(l);
+        return;
+    }
+    t.kept = slot;
 }
 
 bool is_root(host_dir_id dir)
@@ -258,9 +286,16 @@ bool is_root(host_dir_id dir)
            static_cast<uint64_t>(st.st_ino) == dir.inode;
 }
 
-// Reads the slot's directory again; false when it is no longer at its path.
+// Reads the slot's directory again, unless nothing has changed in it since the
+// reading it holds; false when it is no longer at its path.
 bool read_directory(listing &l)
 {
+    if (l.snapshot != 0 && unchanged(l.watch)) {
+        for (entry &e : l.entries)
+            if (e.link)
+                e.looked = false;
+        return true;
+    }
     DIR *d = ::opendir(l.path.c_str());
     if (!d)
         return false;
@@ -268,6 +303,8 @@ bool read_directory(listing &l)
     bool same = host_dir_of(::dirfd(d), now) && now.device == l.dir.device && now.inode == l.dir.inode &&
                 now.born == l.dir.born;
     if (same) {
+        // Watched from before the reading, so that what changes meanwhile counts.
+        watch_directory(::dirfd(d), l.watch);
         read_listing(l, d, is_root(l.dir));
         l.snapshot = ++table().stamp;
     }
@@ -298,12 +335,41 @@ bool wanted(const entry &e, const search &s)
     return matches(e.key, s.pattern) && !excluded((e.directory ? FA_DIREC : 0) | (e.hidden ? FA_HIDDEN : 0), s.attrib);
 }
 
+bool in_group(gid_t group)
+{
+    static const std::vector<gid_t> groups = [] {
+        std::vector<gid_t> all(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+        int count = all.empty() ? 0 : ::getgroups(static_cast<int>(all.size()), all.data());
+        all.resize(static_cast<size_t>(std::max(count, 0)));
+        return all;
+    }();
+    return group == ::getegid() || std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// Whether the program may write the file: from the owner's, the group's or the
+// others' bits, as the host decides it (the superuser where any bit lets someone
+// write), so that only a file those bits keep from the program needs the host's
+// own test, which knows the rest (access lists, files no one may write).
+bool may_write(int dir, const entry &e, const struct stat &st, bool read_only_mount)
+{
+    if (read_only_mount)
+        return false;
+    uid_t user = ::geteuid();
+    mode_t bit = user == 0            ? S_IWUSR | S_IWGRP | S_IWOTH
+                 : st.st_uid == user  ? S_IWUSR
+                 : in_group(st.st_gid) ? S_IWGRP
+                                       : S_IWOTH;
+    return (st.st_mode & bit) != 0 || ::faccessat(dir, e.host.c_str(), W_OK, 0) == 0;
+}
+
 // Asks the host about the entry at position and the next ones the search will
-// want, in one visit of the directory: a stat and a write test each, by names
-// relative to it rather than whole paths.
+// want, in one visit of the directory: one stat each, by names relative to it
+// rather than whole paths.
 void look_ahead(listing &l, const search &s, size_t position)
 {
     int dir = ::open(l.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct statvfs mount;
+    bool read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
     for (size_t i = position, count = 0; i < l.entries.size() && count < 64; ++i) {
         entry &e = l.entries[i];
         if (e.looked || !wanted(e, s))
@@ -315,7 +381,7 @@ void look_ahead(listing &l, const search &s, size_t position)
         if (!e.present)
             continue;
         e.directory = S_ISDIR(st.st_mode);
-        e.writable = e.directory || ::faccessat(dir, e.host.c_str(), W_OK, 0) == 0;
+        e.writable = e.directory || may_write(dir, e, st, read_only);
         e.size = st.st_size;
         e.modified = st.st_mtime;
     }

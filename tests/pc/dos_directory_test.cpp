@@ -516,6 +516,45 @@ TEST_F(DosDirectory, SizeTimeAndReadOnlyFromTheHost)
     EXPECT_EQ(block.ff_attrib, 0x21);
 }
 
+// A listing serves the next search while nothing has changed: each change
+// between two searches shows in the second.
+TEST_F(DosDirectory, EachSearchSeesTheDirectoryAsItIsNow)
+{
+    fs::create_directory("elsewhere");
+    write_text("elsewhere/target", "12");
+    fs::create_symlink("elsewhere/target", "LINK");
+    write_text("GROWS", "1");
+    write_text("GOES", "");
+    auto sizes = [] {
+        std::vector<std::pair<std::string, int32_t>> all;
+        pc::ffblk block;
+        for (int done = pc::findfirst("*.*", &block, 0); !done; done = pc::findnext(&block))
+            all.emplace_back(block.ff_name, block.ff_fsize);
+        return all;
+    };
+    using sized = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(sizes(), (sized{{"GOES", 0}, {"GROWS", 1}, {"LINK", 2}}));
+    EXPECT_EQ(sizes(), (sized{{"GOES", 0}, {"GROWS", 1}, {"LINK", 2}}));
+    write_text("GROWS", "123");
+    EXPECT_EQ(sizes(), (sized{{"GOES", 0}, {"GROWS", 3}, {"LINK", 2}}));
+    write_text("elsewhere/target", "1234");  // outside the directory searched
+    EXPECT_EQ(sizes(), (sized{{"GOES", 0}, {"GROWS", 3}, {"LINK", 4}}));
+    fs::remove("GOES");
+    write_text("NEW", "12345");
+    EXPECT_EQ(sizes(), (sized{{"GROWS", 3}, {"LINK", 4}, {"NEW", 5}}));
+    fs::rename("NEW", "RENAMED");
+    EXPECT_EQ(sizes(), (sized{{"GROWS", 3}, {"LINK", 4}, {"RENAMED", 5}}));
+    std::tm then{};
+    then.tm_year = 100;
+    then.tm_mday = 1;
+    then.tm_isdst = -1;
+    timespec times[2] = {{std::mktime(&then), 0}, {std::mktime(&then), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "GROWS", times, 0), 0);
+    pc::ffblk block;
+    ASSERT_EQ(pc::findfirst("GROWS", &block, 0), 0);
+    EXPECT_EQ(block.ff_fdate, 20 << 9 | 1 << 5 | 1);
+}
+
 TEST_F(DosDirectory, SearchesNestAndLiveInTheRecord)
 {
     for (const char *name : {"A1", "A2", "A3", "SUB/B1", "SUB/B2"}) {
