@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -83,7 +84,9 @@ int fail(int code)
 
 }  // namespace
 
-char *getcwd(char *buffer, int length)
+namespace {
+
+char *current_directory(char *buffer, int length)
 {
     std::string host, dos;
     if (!host_cwd(host) || !dos_form(host, dos))
@@ -100,7 +103,7 @@ char *getcwd(char *buffer, int length)
     return buffer;
 }
 
-int chdir(const char *path)
+int change_directory(const char *path)
 {
     if (!path || !*path)
         return fail(ENOENT);
@@ -122,6 +125,29 @@ int chdir(const char *path)
     if (dos.size() > static_cast<size_t>(max_directory_length))
         return fail(ENAMETOOLONG);
     return ::chdir(absolute.c_str()) == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+// Where the host's memory runs out, the call fails as DOS fails for want of memory.
+char *getcwd(char *buffer, int length)
+{
+    try {
+        return current_directory(buffer, length);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+}
+
+int chdir(const char *path)
+{
+    try {
+        return change_directory(path);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return -1;
+    }
 }
 
 int hold_directory()

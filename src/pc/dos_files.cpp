@@ -11,6 +11,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,7 +201,9 @@ std::string directory_of(const std::string &path)
 
 }  // namespace
 
-bool dos_host_path(const char *name, bool for_create, std::string &host_path)
+namespace {
+
+bool host_path_of(const char *name, bool for_create, std::string &host_path)
 {
     if (!name || !*name) {
         errno = ENOENT;
@@ -252,7 +255,7 @@ bool dos_host_path(const char *name, bool for_create, std::string &host_path)
     return true;
 }
 
-FILE *dos_fopen(const char *name, const char *mode)
+FILE *open_file(const char *name, const char *mode)
 {
     open_mode m;
     if (!parse_mode(mode, m)) {
@@ -279,6 +282,29 @@ FILE *dos_fopen(const char *name, const char *mode)
         return open_text_stream(handle, m.host.c_str(), regular ? opened.st_size : 0);
     }
     return stream_over(handle, m);
+}
+
+}  // namespace
+
+// Where the host's memory runs out, the call fails as DOS fails for want of memory.
+bool dos_host_path(const char *name, bool for_create, std::string &host_path)
+{
+    try {
+        return host_path_of(name, for_create, host_path);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return false;
+    }
+}
+
+FILE *dos_fopen(const char *name, const char *mode)
+{
+    try {
+        return open_file(name, mode);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return nullptr;
+    }
 }
 
 int32_t dos_filelength(FILE *stream)

@@ -14,6 +14,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -214,17 +215,19 @@ void read_listing(listing &l, DIR *d, bool root)
     }
     std::vector<std::string> dos;
     dos_names_in(l.dir, names, true, dos);
-    l.entries.clear();
-    l.entries.reserve(names.size() + 2);
+    // Made aside, so that memory running out half way leaves the reading before.
+    std::vector<entry> entries;
+    entries.reserve(names.size() + 2);
     if (!root) {
-        l.entries.push_back(make_entry(".", ".", 0, true));
-        l.entries.push_back(make_entry("..", "..", 1, true));
+        entries.push_back(make_entry(".", ".", 0, true));
+        entries.push_back(make_entry("..", "..", 1, true));
     }
-    for (size_t i = 0; i < names.size() && l.entries.size() < 0xFFFFFF; ++i) {
-        l.entries.push_back(make_entry(std::move(names[i]), dos[i], 2, directories[i]));
-        l.entries.back().link = links[i];
+    for (size_t i = 0; i < names.size() && entries.size() < 0xFFFFFF; ++i) {
+        entries.push_back(make_entry(std::move(names[i]), dos[i], 2, directories[i]));
+        entries.back().link = links[i];
     }
-    std::sort(l.entries.begin(), l.entries.end(), before);
+    std::sort(entries.begin(), entries.end(), before);
+    l.entries = std::move(entries);
 }
 
 int slot_for(host_dir_id dir)
@@ -423,7 +426,9 @@ int fail(int code)
 
 }  // namespace
 
-int findfirst(const char *pathname, ffblk *block, int attrib)
+namespace {
+
+int first_match(const char *pathname, ffblk *block, int attrib)
 {
     if (!block)
         return fail(EINVAL);
@@ -476,7 +481,7 @@ int findfirst(const char *pathname, ffblk *block, int attrib)
     return 0;
 }
 
-int findnext(ffblk *block)
+int next_of(ffblk *block)
 {
     if (!block)
         return fail(EINVAL);
@@ -516,6 +521,41 @@ int findnext(ffblk *block)
         drop_listing(l);
     end_search(block);
     return fail(ENOENT);
+}
+
+// The host's memory running out while a listing is read: the search finds
+// nothing more, and what no search walks is let go.
+void out_of_memory(ffblk *block)
+{
+    for (listing &l : table().slots)
+        if (l.searches == 0)
+            forget_listing(l);
+    table().kept = -1;
+    if (block)
+        end_search(block);
+    errno = ENOMEM;
+}
+
+}  // namespace
+
+int findfirst(const char *pathname, ffblk *block, int attrib)
+{
+    try {
+        return first_match(pathname, block, attrib);
+    } catch (const std::bad_alloc &) {
+        out_of_memory(block);
+        return -1;
+    }
+}
+
+int findnext(ffblk *block)
+{
+    try {
+        return next_of(block);
+    } catch (const std::bad_alloc &) {
+        out_of_memory(block);
+        return -1;
+    }
 }
 
 }  // namespace pc
