@@ -353,11 +353,10 @@ bool in_group(gid_t group)
 // others' bits, as the host decides it (the superuser where any bit lets someone
 // write), so that only a file those bits keep from the program needs the host's
 // own test, which knows the rest (access lists, files no one may write).
-bool may_write(int dir, const entry &e, const struct stat &st, bool read_only_mount)
+bool may_write(int dir, const entry &e, const struct stat &st, uid_t user, bool read_only_mount)
 {
     if (read_only_mount)
         return false;
-    uid_t user = ::geteuid();
     mode_t bit = user == 0            ? S_IWUSR | S_IWGRP | S_IWOTH
                  : st.st_uid == user  ? S_IWUSR
                  : in_group(st.st_gid) ? S_IWGRP
@@ -373,6 +372,7 @@ void look_ahead(listing &l, const search &s, size_t position)
     int dir = ::open(l.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct statvfs mount;
     bool read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
+    const uid_t user = ::geteuid();
     for (size_t i = position, count = 0; i < l.entries.size() && count < 64; ++i) {
         entry &e = l.entries[i];
         if (e.looked || !wanted(e, s))
@@ -384,7 +384,7 @@ void look_ahead(listing &l, const search &s, size_t position)
         if (!e.present)
             continue;
         e.directory = S_ISDIR(st.st_mode);
-        e.writable = e.directory || may_write(dir, e, st, read_only);
+        e.writable = e.directory || may_write(dir, e, st, user, read_only);
         e.size = st.st_size;
         e.modified = st.st_mtime;
     }

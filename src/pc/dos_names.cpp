@@ -99,10 +99,12 @@ bool dir_from(int fd, const char *path, int flags, host_dir_id &id)
     return true;
 }
 
-void assign(directory_names &d, const std::string &host_name, const std::string &dos_name)
+const std::string &assign(directory_names &d, const std::string &host_name, std::string dos_name)
 {
-    d.dos_by_host[host_name] = dos_name;
     d.host_by_dos[dos_name] = host_name;
+    std::string &held = d.dos_by_host[host_name];
+    held = std::move(dos_name);
+    return held;
 }
 
 std::string make_alias(directory_names &d, std::string_view host_name)
@@ -204,6 +206,8 @@ void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, b
     }
     if (fresh.empty())
         return;
+    d.dos_by_host.reserve(d.dos_by_host.size() + fresh.size());
+    d.host_by_dos.reserve(d.host_by_dos.size() + fresh.size());
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
     std::sort(fresh.begin(), fresh.end(), [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
@@ -229,12 +233,10 @@ void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, b
             // Its holder has gone: a file written under that name takes it back.
             d.dos_by_host.erase(held->second);
         }
-        assign(d, name, plain);
+        dos_names[i] = assign(d, name, std::move(plain));
     }
     for (size_t i : aliased)
-        assign(d, host_names[i], make_alias(d, host_names[i]));
-    for (size_t i : fresh)
-        dos_names[i] = d.dos_by_host[host_names[i]];
+        dos_names[i] = assign(d, host_names[i], make_alias(d, host_names[i]));
 }
 
 bool dos_name_of(const std::string &dir, const std::string &host_name, std::string &dos_name)
