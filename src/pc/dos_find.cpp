@@ -31,7 +31,7 @@ constexpr size_t key_size = 11;
 
 struct entry {
     std::string host;
-    char name[13];       // "NAME.EXT"
+    char name[13] = {};  // "NAME.EXT", zeros after it
     char key[key_size];  // name and extension padded apart, as DOS compares them
     uint8_t rank;        // "." (0) and ".." (1) come before the others (2)
     bool directory;
@@ -226,8 +226,28 @@ void read_listing(listing &l, DIR *d, bool root)
         entries.push_back(make_entry(std::move(names[i]), dos[i], 2, directories[i]));
         entries.back().link = links[i];
     }
-    std::sort(entries.begin(), entries.end(), before);
-    l.entries = std::move(entries);
+    // In the order of before(), by keys of the rank and the name's bytes taken
+    // as numbers: the names are zero-padded, so these compare as strcmp does.
+    struct order {
+        uint64_t high, low;
+        uint32_t at;
+    };
+    std::vector<order> orders(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const entry &e = entries[i];
+        uint64_t high = e.rank, low = 0;
+        for (size_t b = 0; b < 7; ++b)
+            high = high << 8 | static_cast<unsigned char>(e.name[b]);
+        for (size_t b = 7; b < 13; ++b)
+            low = low << 8 | static_cast<unsigned char>(e.name[b]);
+        orders[i] = {high, low, static_cast<uint32_t>(i)};
+    }
+    std::sort(orders.begin(), orders.end(),
+              [](const order &a, const order &b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
+    l.entries.clear();
+    l.entries.reserve(entries.size());
+    for (const order &o : orders)
+        l.entries.push_back(std::move(entries[o.at]));
 }
 
 int slot_for(host_dir_id dir)
@@ -315,10 +335,29 @@ bool read_directory(listing &l)
     return same;
 }
 
+// The local time, from the one of the start of its minute as last found: the
+// offset from UTC changes only at the start of a minute.
+bool local_time(time_t when, std::tm &local)
+{
+    static time_t minute = -1;
+    static std::tm at_minute{};
+    time_t start = when - ((when % 60) + 60) % 60;
+    if (start != minute) {
+        if (!::localtime_r(&start, &at_minute)) {
+            minute = -1;
+            return false;
+        }
+        minute = start;
+    }
+    local = at_minute;
+    local.tm_sec = static_cast<int>(when - start);
+    return true;
+}
+
 void dos_stamp(time_t when, uint16_t &time, uint16_t &date)
 {
     std::tm local{};
-    if (!::localtime_r(&when, &local) || local.tm_year < 80) {
+    if (!local_time(when, local) || local.tm_year < 80) {
         time = 0;  // DOS dates begin with 1980
         date = 1 << 5 | 1;
         return;
