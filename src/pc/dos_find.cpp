@@ -244,10 +244,24 @@ void read_listing(listing &l, DIR *d, bool root)
     }
     std::sort(orders.begin(), orders.end(),
               [](const order &a, const order &b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
-    l.entries.clear();
-    l.entries.reserve(entries.size());
-    for (const order &o : orders)
-        l.entries.push_back(std::move(entries[o.at]));
+    // Put in that order in place, cycle by cycle, rather than into a copy.
+    for (size_t i = 0; i < orders.size(); ++i) {
+        if (orders[i].at == UINT32_MAX)
+            continue;
+        entry held = std::move(entries[i]);
+        size_t to = i;
+        for (;;) {
+            size_t from = orders[to].at;
+            orders[to].at = UINT32_MAX;
+            if (from == i) {
+                entries[to] = std::move(held);
+                break;
+            }
+            entries[to] = std::move(entries[from]);
+            to = from;
+        }
+    }
+    l.entries = std::move(entries);
 }
 
 int slot_for(host_dir_id dir)
