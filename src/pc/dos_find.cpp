@@ -6,6 +6,7 @@
 #include "pc/dos_watch.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -30,7 +31,7 @@ namespace {
 constexpr size_t key_size = 11;
 
 struct entry {
-    std::string host;
+    uint32_t host_at = 0;  // its host name in the listing's host_text
     char name[13] = {};  // "NAME.EXT", zeros after it
     char key[key_size];  // name and extension padded apart, as DOS compares them
     uint8_t rank;        // "." (0) and ".." (1) come before the others (2)
@@ -58,6 +59,7 @@ struct listing {
     host_dir_id dir{};
     std::string path;  // absolute host path
     std::vector<entry> entries;
+    std::string host_text;  // the entries' host names
     uint32_t snapshot = 0;  // stamp of the reading in entries; 0: none
     uint32_t assigned = 0;  // stamp of the moment the slot took this directory
     uint32_t searches = 0;  // searches begun here that have not reached their end
@@ -162,7 +164,7 @@ bool excluded(uint8_t attrib, uint8_t wanted)
     return (attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~wanted) != 0;
 }
 
-entry make_entry(std::string host, const std::string &dos, uint8_t rank, bool directory)
+entry make_entry(std::string_view host, uint32_t host_at, std::string_view dos, uint8_t rank, bool directory)
 {
     entry e;
     size_t length = std::min(dos.size(), sizeof e.name - 1);
@@ -172,13 +174,16 @@ entry make_entry(std::string host, const std::string &dos, uint8_t rank, bool di
     e.rank = rank;
     e.directory = directory;
     e.hidden = rank == 2 && !host.empty() && host[0] == '.';
-    e.host = std::move(host);
+    e.host_at = host_at;
     return e;
 }
 
 void read_listing(listing &l, DIR *d, bool root)
 {
-    std::vector<std::string> names;
+    // The host names one after another, each with its terminator; made aside, so
+    // that memory running out half way leaves the reading before.
+    std::string host_text(".\0..\0", 5);
+    std::vector<uint32_t> starts;
     std::vector<bool> directories, links;
     std::vector<host_dir_id> up;
     bool up_known = false;
@@ -209,23 +214,31 @@ void read_listing(listing &l, DIR *d, bool root)
                     continue;
             }
         }
-        names.emplace_back(e->d_name);
+        starts.push_back(static_cast<uint32_t>(host_text.size()));
+        host_text.append(e->d_name).push_back('\0');
         directories.push_back(directory);
         links.push_back(link);
     }
-    std::vector<std::string> dos;
+    std::vector<std::string_view> names;
+    names.reserve(starts.size());
+    for (uint32_t start : starts)
+        names.emplace_back(host_text.c_str() + start);
+    std::vector<std::array<char, 13>> dos;
     dos_names_in(l.dir, names, true, dos);
-    // Made aside, so that memory running out half way leaves the reading before.
     std::vector<entry> entries;
     entries.reserve(names.size() + 2);
     if (!root) {
-        entries.push_back(make_entry(".", ".", 0, true));
-        entries.push_back(make_entry("..", "..", 1, true));
+        entries.push_back(make_entry(".", 0, ".", 0, true));
+        entries.push_back(make_entry("..", 2, "..", 1, true));
     }
     for (size_t i = 0; i < names.size() && entries.size() < 0xFFFFFF; ++i) {
-        entries.push_back(make_entry(std::move(names[i]), dos[i], 2, directories[i]));
+        entries.push_back(make_entry(names[i], starts[i], dos[i].data(), 2, directories[i]));
         entries.back().link = links[i];
     }
+    // What the reading needed goes before the sort takes its room.
+    std::vector<std::string_view>().swap(names);
+    std::vector<std::array<char, 13>>().swap(dos);
+    std::vector<uint32_t>().swap(starts);
     // In the order of before(), by keys of the rank and the name's bytes taken
     // as numbers: the names are zero-padded, so these compare as strcmp does.
     struct order {
@@ -262,6 +275,7 @@ void read_listing(listing &l, DIR *d, bool root)
         }
     }
     l.entries = std::move(entries);
+    l.host_text = std::move(host_text);
 }
 
 int slot_for(host_dir_id dir)
@@ -294,6 +308,7 @@ int slot_for(host_dir_id dir)
 void forget_listing(listing &l)
 {
     l.entries = std::vector<entry>();
+    l.host_text = std::string();
     l.snapshot = 0;
     l.watch = dir_watch();
 }
@@ -406,7 +421,7 @@ bool in_group(gid_t group)
 // others' bits, as the host decides it (the superuser where any bit lets someone
 // write), so that only a file those bits keep from the program needs the host's
 // own test, which knows the rest (access lists, files no one may write).
-bool may_write(int dir, const entry &e, const struct stat &st, uid_t user, bool read_only_mount)
+bool may_write(int dir, const char *host, const struct stat &st, uid_t user, bool read_only_mount)
 {
     if (read_only_mount)
         return false;
@@ -414,7 +429,7 @@ bool may_write(int dir, const entry &e, const struct stat &st, uid_t user, bool 
                  : st.st_uid == user  ? S_IWUSR
                  : in_group(st.st_gid) ? S_IWGRP
                                        : S_IWOTH;
-    return (st.st_mode & bit) != 0 || ::faccessat(dir, e.host.c_str(), W_OK, 0) == 0;
+    return (st.st_mode & bit) != 0 || ::faccessat(dir, host, W_OK, 0) == 0;
 }
 
 // Asks the host about the entry at position and the next ones the search will
@@ -433,11 +448,12 @@ void look_ahead(listing &l, const search &s, size_t position)
         ++count;
         e.looked = true;
         struct stat st;
-        e.present = dir >= 0 && ::fstatat(dir, e.host.c_str(), &st, 0) == 0;  // else gone since the reading
+        const char *host = l.host_text.c_str() + e.host_at;
+        e.present = dir >= 0 && ::fstatat(dir, host, &st, 0) == 0;  // else gone since the reading
         if (!e.present)
             continue;
         e.directory = S_ISDIR(st.st_mode);
-        e.writable = e.directory || may_write(dir, e, st, user, read_only);
+        e.writable = e.directory || may_write(dir, host, st, user, read_only);
         e.size = st.st_size;
         e.modified = st.st_mtime;
     }
@@ -559,7 +575,7 @@ int next_of(ffblk *block)
         std::memcpy(name, block->ff_name, sizeof name);
         name[sizeof name - 1] = 0;
         std::string_view last(name);
-        entry key = make_entry("", std::string(last), last == "." ? 0 : last == ".." ? 1 : 2, false);
+        entry key = make_entry("", 0, std::string(last), last == "." ? 0 : last == ".." ? 1 : 2, false);
         s.position = static_cast<uint32_t>(std::upper_bound(l.entries.begin(), l.entries.end(), key, before) -
                                            l.entries.begin());
         s.stamp = l.snapshot;

@@ -320,31 +320,34 @@ bool is_dos_name(std::string_view name)
     return true;
 }
 
-void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, bool complete,
-                  std::vector<std::string> &dos_names)
+void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
+                  std::vector<std::array<char, 13>> &dos_names)
 {
     directory_names &d = names_of(dir);
-    dos_names.assign(host_names.size(), std::string());
-    std::vector<size_t> fresh;
+    dos_names.assign(host_names.size(), std::array<char, 13>{});
+    auto put = [&](size_t i, std::string_view dos) {
+        std::memcpy(dos_names[i].data(), dos.data(), std::min(dos.size(), dos_names[i].size() - 1));
+    };
+    std::vector<uint32_t> fresh;
     for (size_t i = 0; i < host_names.size(); ++i) {
         int64_t known = d.of_host(host_names[i]);
         if (known >= 0)
-            dos_names[i] = d.dos(static_cast<uint32_t>(known));
+            put(i, d.dos(static_cast<uint32_t>(known)));
         else
-            fresh.push_back(i);
+            fresh.push_back(static_cast<uint32_t>(i));
     }
     if (fresh.empty())
         return;
     d.reserve(fresh.size());
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
-    std::sort(fresh.begin(), fresh.end(), [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+    std::sort(fresh.begin(), fresh.end(), [&](uint32_t a, uint32_t b) { return host_names[a] < host_names[b]; });
 
     // Plain names first, so that no alias takes the name of a real entry.
     std::unordered_set<std::string_view> present;
-    std::vector<size_t> aliased;
-    for (size_t i : fresh) {
-        const std::string &name = host_names[i];
+    std::vector<uint32_t> aliased;
+    for (uint32_t i : fresh) {
+        std::string_view name = host_names[i];
         if (!is_dos_name(name)) {
             aliased.push_back(i);
             continue;
@@ -352,7 +355,7 @@ void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, b
         std::string plain = capitals(name);
         int64_t held = d.of_dos(plain);
         if (held >= 0) {
-            std::string_view holder = d.host(static_cast<uint32_t>(held));
+            std::string holder(d.host(static_cast<uint32_t>(held)));
             if (complete && present.empty())
                 present.insert(host_names.begin(), host_names.end());
             if (!complete || present.count(holder)) {
@@ -360,16 +363,28 @@ void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, b
                 continue;
             }
             // Its holder has gone: a file written under that name takes it back.
-            d.forget(std::string(holder));
+            d.forget(holder);
         }
         d.assign(name, plain);
-        dos_names[i] = std::move(plain);
+        put(i, plain);
     }
-    for (size_t i : aliased) {
+    for (uint32_t i : aliased) {
         std::string alias = make_alias(d, host_names[i]);
         d.assign(host_names[i], alias);
-        dos_names[i] = std::move(alias);
+        put(i, alias);
     }
+}
+
+void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, bool complete,
+                  std::vector<std::string> &dos_names)
+{
+    std::vector<std::string_view> views(host_names.begin(), host_names.end());
+    std::vector<std::array<char, 13>> dos;
+    dos_names_in(dir, views, complete, dos);
+    dos_names.clear();
+    dos_names.reserve(dos.size());
+    for (const auto &name : dos)
+        dos_names.emplace_back(name.data());
 }
 
 bool dos_name_of(const std::string &dir, const std::string &host_name, std::string &dos_name)
