@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -58,13 +59,39 @@ void take_reports(watcher &w)
     }
 }
 
+// File systems whose changes may come from elsewhere (another machine, a user
+// space server), which the host does not report: their directories are read
+// again every time.
+bool reports_every_change(int fd)
+{
+    struct statfs on;
+    if (::fstatfs(fd, &on) != 0)
+        return false;
+    switch (static_cast<uint64_t>(on.f_type)) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE
+    case 0x01021997:  // 9P
+    case 0x00C36400:  // Ceph
+    case 0x5346414F:  // AFS
+    case 0x73757245:  // Coda
+    case 0x7461636F:  // OCFS2
+    case 0x01161970:  // GFS2
+        return false;
+    default:
+        return true;
+    }
+}
+
 }  // namespace
 
 bool watch_directory(int fd, dir_watch &watch)
 {
     watch = dir_watch();
     watcher &w = the_watcher();
-    if (w.fd < 0)
+    if (w.fd < 0 || !reports_every_change(fd))
         return false;
     char path[32];
     std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);

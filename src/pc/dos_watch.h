@@ -1,6 +1,7 @@
 // Changes in host directories as the host reports them, so that what was read
 // of a directory (its names, the status of its entries) serves again while
-// nothing in it has changed. Where the host cannot watch, nothing is kept.
+// nothing in it has changed. Where the host cannot watch, or does not see every
+// change (network and user-space file systems), nothing is kept.
 #pragma once
 #include <cstdint>
 
