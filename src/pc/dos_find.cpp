@@ -298,6 +298,7 @@ int slot_for(host_dir_id dir)
             t.kept = -1;
     }
     listing &l = t.slots[slot];
+    stop_watching(l.watch);
     l = listing();
     l.dir = dir;
     l.assigned = ++t.stamp;
@@ -310,7 +311,7 @@ void forget_listing(listing &l)
     l.entries = std::vector<entry>();
     l.host_text = std::string();
     l.snapshot = 0;
-    l.watch = dir_watch();
+    stop_watching(l.watch);
 }
 
 // No search is walking the listing any more. The last one so left is kept while

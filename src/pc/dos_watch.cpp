@@ -105,6 +105,16 @@ bool watch_directory(int fd, dir_watch &watch)
     return true;
 }
 
+void stop_watching(dir_watch &watch)
+{
+    if (watch.watch >= 0) {
+        watcher &w = the_watcher();
+        if (w.fd >= 0 && ::inotify_rm_watch(w.fd, watch.watch) == 0)
+            w.changes.erase(watch.watch);
+    }
+    watch = dir_watch();
+}
+
 bool unchanged(const dir_watch &watch)
 {
     if (watch.watch < 0)

@@ -17,6 +17,10 @@ struct dir_watch {
 // during the reading counts. False when it cannot be watched.
 bool watch_directory(int fd, dir_watch &watch);
 
+// Ends the watch, so that no more of the host's watches are taken than
+// listings are kept.
+void stop_watching(dir_watch &watch);
+
 // True when nothing in the directory has changed since watch_directory:
 // no entry made, removed, renamed, written or given other attributes.
 bool unchanged(const dir_watch &watch);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -553,6 +554,28 @@ TEST_F(DosDirectory, EachSearchSeesTheDirectoryAsItIsNow)
     pc::ffblk block;
     ASSERT_EQ(pc::findfirst("GROWS", &block, 0), 0);
     EXPECT_EQ(block.ff_fdate, 20 << 9 | 1 << 5 | 1);
+}
+
+// The host's watches are shared by all the user's programs: a walk through many
+// directories keeps only the one of the listing kept.
+TEST_F(DosDirectory, AWalkThroughManyDirectoriesHoldsFewWatches)
+{
+    for (int i = 0; i < 200; ++i) {
+        char sub[16];
+        std::snprintf(sub, sizeof sub, "D%d", i);
+        fs::create_directory(sub);
+        write_text(fs::path(sub) / "F", "");
+        std::string pattern = sub;
+        pattern += "\\*.*";
+        EXPECT_EQ(names(pattern, 0), (std::vector<std::string>{"F"}));
+    }
+    int watches = 0;
+    for (const auto &info : fs::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream in(info.path());
+        for (std::string line; std::getline(in, line);)
+            watches += line.rfind("inotify wd:", 0) == 0;
+    }
+    EXPECT_LE(watches, 2);
 }
 
 TEST_F(DosDirectory, SearchesNestAndLiveInTheRecord)
