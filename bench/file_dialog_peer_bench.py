@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The Load dialog of zorrawm over folders of 1,000, 10,000 and 50,000 files (half
 long names, half 8.3 names), against `dialog --fselect` on the same folder, both in
-a pseudo-terminal. For zorrawm: the time from the release of Load to the dialog's
-last output, and the CPU the program spent on it. For dialog: the same from its
-start, less what it takes in an empty folder (its start-up). Peak memory of each
-(VmHWM). Medians; prints the ratios.
+a pseudo-terminal. For zorrawm, in each run a new program opens the dialog twice:
+the time from the release of Load to the dialog's last output, and the CPU the
+program spent on it, for the first opening (the folder not read yet) and for the
+second. For dialog: the same from its start, less what it takes in an empty
+folder (its start-up). Peak memory of each (VmHWM). Medians; prints the ratios,
+of the first opening to dialog.
 
     bench/file_dialog_peer_bench.py [build-dir] [runs]      (default: build/release, 7)
 """
@@ -38,22 +40,26 @@ def peak_kib(pid):
 
 
 def zorrawm_opening(zorrawm, folder, runs):
-    """Median wall and CPU seconds of opening the dialog, and the peak memory."""
-    program = Zorrawm(zorrawm, folder)
-    walls, cpus = [], []
-    try:
-        for _ in range(runs):
-            cpu = program.run_nanoseconds()
-            _, _, last = program.open_load_dialog(timeout=30)
-            walls.append(last)
-            cpus.append((program.run_nanoseconds() - cpu) / 1e9)
-            program.send(b"\x1b")
-            program.settle()
-        peak = peak_kib(program.pid)
-    finally:
-        if program.finish() is None:
-            print("zorrawm did not end on q", file=sys.stderr)
-    return statistics.median(walls), statistics.median(cpus), peak
+    """Medians of wall and CPU seconds of the first opening of the dialog in a
+    program that has not read the folder yet, and of the second opening; the
+    peak memory."""
+    first, first_cpu, again, again_cpu, peak = [], [], [], [], 0
+    for _ in range(runs):
+        program = Zorrawm(zorrawm, folder)
+        try:
+            for walls, cpus in ((first, first_cpu), (again, again_cpu)):
+                cpu = program.run_nanoseconds()
+                _, _, last = program.open_load_dialog(timeout=30)
+                walls.append(last)
+                cpus.append((program.run_nanoseconds() - cpu) / 1e9)
+                program.send(b"\x1b")
+                program.settle()
+            peak = max(peak, peak_kib(program.pid))
+        finally:
+            if program.finish() is None:
+                print("zorrawm did not end on q", file=sys.stderr)
+    median = statistics.median
+    return median(first), median(first_cpu), median(again), median(again_cpu), peak
 
 
 def peer_showing(dialog, folder, runs):
@@ -91,19 +97,19 @@ def main():
         print("dialog is not installed (Debian package dialog): zorrawm alone")
     with tempfile.TemporaryDirectory() as empty:
         base = peer_showing(dialog, empty, runs) if dialog else None
-    print(f"The Load dialog over a folder of N files, {runs} openings each, medians:")
+    print(f"The Load dialog over a folder of N files, medians of {runs} runs:")
     for count in SIZES:
         with tempfile.TemporaryDirectory() as folder:
             fill(folder, count)
-            wall, cpu, peak = zorrawm_opening(zorrawm, folder, runs)
-            line = (f"  {count:6d} files: zorrawm {wall * 1000:7.1f} ms (CPU {cpu * 1000:7.1f} ms), "
-                    f"peak {peak / 1024:5.1f} MiB")
+            wall, cpu, again, again_cpu, peak = zorrawm_opening(zorrawm, folder, runs)
+            line = (f"  {count:6d} files: zorrawm first {wall * 1000:6.1f} ms (CPU {cpu * 1000:6.1f} ms), "
+                    f"again {again * 1000:6.1f} ms (CPU {again_cpu * 1000:6.1f} ms), peak {peak / 1024:5.1f} MiB")
             if dialog:
                 peer_wall, peer_cpu, peer_peak = peer_showing(dialog, folder, runs)
                 net_wall, net_cpu = max(peer_wall - base[0], 1e-4), max(peer_cpu - base[1], 1e-4)
                 line += (f"; dialog --fselect net {net_wall * 1000:7.1f} ms (CPU {net_cpu * 1000:7.1f} ms), "
                          f"peak {peer_peak / 1024:5.1f} MiB; zorrawm/dialog {wall / net_wall:.2f}x "
-                         f"(CPU {cpu / net_cpu:.2f}x)")
+                         f"(CPU {cpu / net_cpu:.2f}x), first opening")
             print(line)
     print("Targets: 10,000 files <= 30 ms, 50,000 <= 150 ms and <= 10 MiB, no slower than dialog --fselect")
 
