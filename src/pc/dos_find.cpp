@@ -42,8 +42,8 @@ struct entry {
     bool looked = false;
     bool present = false;
     bool writable = false;
-    int64_t size = 0;
-    time_t modified = 0;
+    int32_t size = 0;  // INT32_MAX for any length past 31 bits
+    uint16_t time = 0, date = 0;  // when it was last written, the DOS way
 };
 
 bool before(const entry &a, const entry &b)
@@ -455,8 +455,8 @@ void look_ahead(listing &l, const search &s, size_t position)
             continue;
         e.directory = S_ISDIR(st.st_mode);
         e.writable = e.directory || may_write(dir, host, st, user, read_only);
-        e.size = st.st_size;
-        e.modified = st.st_mtime;
+        e.size = static_cast<int32_t>(std::min<int64_t>(st.st_size, INT32_MAX));
+        dos_stamp(st.st_mtime, e.time, e.date);
     }
     if (dir >= 0)
         ::close(dir);
@@ -479,8 +479,9 @@ bool next_match(listing &l, search &s, ffblk *block)
         if (!e.present || excluded(attrib, s.attrib))
             continue;
         block->ff_attrib = attrib;
-        dos_stamp(e.modified, block->ff_ftime, block->ff_fdate);
-        block->ff_fsize = e.directory ? 0 : static_cast<int32_t>(std::min<int64_t>(e.size, INT32_MAX));
+        block->ff_ftime = e.time;
+        block->ff_fdate = e.date;
+        block->ff_fsize = e.directory ? 0 : e.size;
         std::memcpy(block->ff_name, e.name, sizeof block->ff_name);
         ++s.position;
         return true;

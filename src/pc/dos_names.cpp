@@ -174,8 +174,9 @@ struct directory_names {
     int64_t of_host(std::string_view host_name) const { return by_host.find(host_name, host_key()); }
     // The record of the host name that has the DOS name, or -1.
     int64_t of_dos(std::string_view dos_name) const { return by_dos.find(dos_name, dos_key()); }
-    void reserve(size_t more)
+    void reserve(size_t more, size_t more_text)
     {
+        host_text.reserve(host_text.size() + more_text);
         records.reserve(records.size() + more);
         by_host.reserve(named + more, host_key());
         by_dos.reserve(records.size() + more, dos_key());
@@ -338,7 +339,10 @@ void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_nam
     }
     if (fresh.empty())
         return;
-    d.reserve(fresh.size());
+    size_t text = 0;
+    for (uint32_t i : fresh)
+        text += host_names[i].size();
+    d.reserve(fresh.size(), text);
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
     std::sort(fresh.begin(), fresh.end(), [&](uint32_t a, uint32_t b) { return host_names[a] < host_names[b]; });
