@@ -295,6 +295,38 @@ std::string join(const std::string &dir, const std::string &name)
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// True when the name is a DOS name in some spelling, no other name has it in
+// capitals and no other spelling of it is there: then a reading of the whole
+// directory would name it by itself, so none is needed (the names above the
+// current directory, each in a directory that may be large). Each spelling is
+// asked for, for a name of few letters.
+bool plain_and_alone(const std::string &dir, const directory_names &d, const std::string &name)
+{
+    if (!is_dos_name(name) || name.find('~') != std::string::npos || d.of_dos(capitals(name)) >= 0)
+        return false;
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z'))
+            letters.push_back(i);
+    if (letters.size() > 8)
+        return false;
+    std::string spelling = name;
+    struct stat st;
+    for (uint32_t choice = 0; choice < (uint32_t{1} << letters.size()); ++choice) {
+        for (size_t j = 0; j < letters.size(); ++j) {
+            char &c = spelling[letters[j]];
+            bool small = (choice >> j) & 1;
+            if (small && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+            else if (!small && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+        }
+        if (spelling != name && ::lstat(join(dir, spelling).c_str(), &st) == 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool host_dir_of(const std::string &path, host_dir_id &id)
@@ -402,6 +434,12 @@ bool dos_name_of(const std::string &dir, const std::string &host_name, std::stri
         return false;
     const directory_names &d = names_of(id);
     int64_t known = d.of_host(host_name);
+    if (known < 0 && plain_and_alone(dir, d, host_name)) {
+        std::vector<std::string> dos;
+        dos_names_in(id, {host_name}, false, dos);
+        dos_name = dos[0];
+        return true;
+    }
     if (known < 0) {
         refresh(dir);
         known = d.of_host(host_name);

@@ -271,6 +271,21 @@ TEST_F(DosDirectory, ChangesDirectoryAndNamesIt)
     }
 }
 
+// The current directory is named as a listing of each directory above it would
+// name it: by itself where no other spelling of it is there, else by the order
+// of the spellings.
+TEST_F(DosDirectory, TheCurrentDirectoryIsNamedAsItsListingWould)
+{
+    for (const char *made : {"day", "Day", "night", "day/inner", "night/inner"})
+        fs::create_directory(made);
+    ASSERT_EQ(pc::chdir("night\\inner"), 0);
+    EXPECT_EQ(dos_cwd(), base + "\\NIGHT\\INNER");
+    ASSERT_EQ(pc::chdir(base.c_str()), 0);
+    ASSERT_EQ(::chdir("day/inner"), 0);  // the host's own way in, by its spelling
+    EXPECT_EQ(dos_cwd(), base + "\\DAY~1\\INNER");
+    EXPECT_EQ(names(base + "\\D*.*", pc::FA_DIREC), (std::vector<std::string>{"DAY", "DAY~1"}));
+}
+
 // As in DOS, a name with a dot and nothing after it is the name without the dot.
 TEST_F(DosDirectory, ATrailingDotNamesTheNameWithoutIt)
 {
