@@ -34,7 +34,7 @@ class PtyProgram:
     """The program on a pseudo-terminal whose output a thread reads all the time, so
     that the program never waits on a full terminal; each chunk keeps its arrival time."""
 
-    def __init__(self, path, name, cwd=None):
+    def __init__(self, path, name, cwd=None, args=()):
         self.name = name  # for messages
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
@@ -50,7 +50,7 @@ class PtyProgram:
             try:
                 if cwd:
                     os.chdir(cwd)
-                os.execve(path, [path], ENV)
+                os.execve(path, [path, *args], ENV)
             finally:
                 os._exit(127)
         os.close(slave)

@@ -8,11 +8,12 @@
 #include "pc/dos_find.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 FILEDIAG_TYPE::~FILEDIAG_TYPE()
 {
@@ -64,31 +65,50 @@ void FILEDIAG_TYPE::find_files(const char *pattern)
     if (!file_list)
         return;
     file_list->destroy();
-    pc::ffblk found;
-    // The files in byte order of their small-letter names, as a sorted insertion
-    // would place them, without its cost in a large directory.
-    std::vector<std::string> files;
-    for (int done = pc::findfirst(pattern, &found, 0); !done; done = pc::findnext(&found)) {
-        std::string name = found.ff_name;
-        for (char &c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        files.push_back(std::move(name));
-    }
-    std::sort(files.begin(), files.end());
-    // A list counts its entries in 16 bits: room is kept for the parent entry.
+    // A list counts its entries in 16 bits. The parent entry and the directories
+    // always show; the files fill the room that is left.
     constexpr int room = INT16_MAX - 2;
-    for (const std::string &name : files)
-        if (file_list->items.count() < room)
-            file_list->add_tail(name.c_str());
+    pc::ffblk found;
     for (int done = pc::findfirst("*.*", &found, pc::FA_DIREC); !done; done = pc::findnext(&found)) {
         if (found.ff_attrib != pc::FA_DIREC || !std::strcmp(found.ff_name, ".") || !std::strcmp(found.ff_name, "..") ||
             file_list->items.count() >= room)
             continue;
-        std::string entry = std::string("\\") + found.ff_name;
+        char entry[sizeof found.ff_name + 1] = "\\";
+        std::strcat(entry, found.ff_name);
         for (char &c : entry)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        file_list->add_head(entry.c_str());
+        file_list->add_head(entry);
     }
+    // The files in byte order of their small-letter names, as a sorted insertion
+    // would place them, without its cost in a large directory. Where memory runs
+    // short, those gathered so far are shown.
+    using file_name = std::array<char, sizeof found.ff_name>;
+    file_name *files = nullptr;
+    size_t count = 0, capacity = 0;
+    bool full = false;
+    for (int done = pc::findfirst(pattern, &found, 0); !done; done = pc::findnext(&found)) {
+        if (count == capacity && !full) {
+            size_t more = capacity ? capacity * 2 : 256;
+            auto *grown = static_cast<file_name *>(std::realloc(files, more * sizeof(file_name)));
+            if (grown) {
+                files = grown;
+                capacity = more;
+            }
+            full = !grown;
+        }
+        if (full)
+            continue;  // to the search's end, which lets its listing go
+        file_name &name = files[count++];
+        std::memcpy(name.data(), found.ff_name, name.size());
+        name.back() = 0;
+        for (char &c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    std::sort(files, files + count,
+              [](const file_name &a, const file_name &b) { return std::strcmp(a.data(), b.data()) < 0; });
+    for (size_t i = 0; i < count && file_list->items.count() < room; ++i)
+        file_list->add_tail(files[i].data());
+    std::free(files);
     file_list->select = -1;
     file_list->top = 0;
     file_list->add_head("\\..");
@@ -117,6 +137,8 @@ bool blank(const char *text)
 
 int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int at_x, const int at_y)
 {
+    // The directory itself, for one whose DOS name is too long to be given back.
+    int held_directory = pc::hold_directory();
     char saved_directory[pc::max_directory_length + 1];
     read_directory(saved_directory);
     int saved_drive = pc::getdisk();
@@ -178,6 +200,24 @@ int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int a
             read_directory(directory);
             directory_shown = false;
         };
+        // A typed text with a directory lists its pattern there, and that is where
+        // a name is chosen; false when that directory cannot be entered.
+        auto list_typed = [&](const char *typed) {
+            const char *cut = std::strrchr(typed, '\\');
+            if (const char *slash = std::strrchr(typed, '/'); slash && (!cut || slash > cut))
+                cut = slash;
+            if (!cut) {
+                list_again(typed);
+                return true;
+            }
+            std::string where(typed, static_cast<size_t>(cut - typed));
+            if (where.empty() || where.back() == ':')
+                where += *cut;  // the root: "\*.raw", "C:\*.raw"
+            if (pc::chdir(where.c_str()) != 0)
+                return false;
+            list_again(cut + 1);
+            return true;
+        };
         bool chosen = r.code == GUI_DONE && (r.index == ok_index || r.index == name_index || r.index == file_index);
         if (r.code == GUI_DONE && r.index == cancel_index) {
             result = 0;
@@ -185,15 +225,11 @@ int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int a
             const char *drive = drive_list->get_name();
             if (drive)
                 pc::setdisk(std::toupper(static_cast<unsigned char>(drive[0])) - 'A');
-            list_again(blank(text) ? "*.*" : text);
+            const char *typed = blank(text) ? "*.*" : text;
+            if (!list_typed(typed))
+                list_again(typed);
         } else if (chosen && (std::strchr(text, '?') || std::strchr(text, '*'))) {
-            // A pattern with a directory lists it there, and that is where a name is chosen.
-            std::string typed = text;
-            size_t cut = typed.find_last_of("\\/");
-            if (cut == std::string::npos)
-                list_again(text);
-            else if (pc::chdir(typed.substr(0, cut == 0 ? 1 : cut).c_str()) == 0)
-                list_again(typed.substr(cut + 1).c_str());
+            list_typed(text);
             name_field->draw();
         } else if (chosen && text[0] == '\\') {
             if (pc::chdir(text + 1) == 0)
@@ -223,7 +259,7 @@ int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int a
     window->change_focus(-1);
     window->put_back();
     pc::setdisk(saved_drive);
-    if (saved_directory[0])
+    if (pc::return_to_directory(held_directory) != 0 && saved_directory[0])
         pc::chdir(saved_directory);
     if (result == 1) {
         if (name)

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,7 +84,9 @@ int fail(int code)
 
 }  // namespace
 
-char *getcwd(char *buffer, int length)
+namespace {
+
+char *current_directory(char *buffer, int length)
 {
     std::string host, dos;
     if (!host_cwd(host) || !dos_form(host, dos))
@@ -99,7 +103,7 @@ char *getcwd(char *buffer, int length)
     return buffer;
 }
 
-int chdir(const char *path)
+int change_directory(const char *path)
 {
     if (!path || !*path)
         return fail(ENOENT);
@@ -121,6 +125,47 @@ int chdir(const char *path)
     if (dos.size() > static_cast<size_t>(max_directory_length))
         return fail(ENAMETOOLONG);
     return ::chdir(absolute.c_str()) == 0 ? 0 : -1;
+}
+
+}  // namespace
+
+// Where the host's memory runs out, the call fails as DOS fails for want of memory.
+char *getcwd(char *buffer, int length)
+{
+    try {
+        return current_directory(buffer, length);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+}
+
+int chdir(const char *path)
+{
+    try {
+        return change_directory(path);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return -1;
+    }
+}
+
+int hold_directory()
+{
+    return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+int return_to_directory(int held)
+{
+    if (held < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    int result = ::fchdir(held);
+    int saved = errno;
+    ::close(held);
+    errno = saved;
+    return result == 0 ? 0 : -1;
 }
 
 }  // namespace pc

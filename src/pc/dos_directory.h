@@ -19,4 +19,10 @@ char *getcwd(char *buffer, int length);
 // set (ENOENT: no such directory; ENAMETOOLONG: deeper than max_directory_length).
 int chdir(const char *path);
 
+// The current directory held, so that it can be made current again even where
+// its DOS name does not fit in max_directory_length; -1 when it cannot be held.
+int hold_directory();
+// Makes the held directory current again and lets it go; 0, or -1 with errno set.
+int return_to_directory(int held);
+
 }  // namespace pc

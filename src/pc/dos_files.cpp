@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <poll.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -52,6 +54,57 @@ bool exists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The spelling in capitals, tried before any other: of all spellings of a name
+// it is the first in byte order, so where it is there, it is the one.
+bool spelled_otherwise(const std::string &dir, std::string_view name, std::string &found)
+{
+    std::string upper(name);
+    for (char &c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    if (upper == name || !exists(join(dir, upper)))
+        return false;
+    found = std::move(upper);
+    return true;
+}
+
+// For a name of few letters in a large directory, asking for each spelling costs
+// less than reading every name there. They are asked in byte order, capitals
+// first, so the first one there is the one a reading would find. False when a
+// reading costs less; otherwise any tells whether one was found.
+bool try_spellings(const std::string &dir, std::string_view name, bool &any, std::string &found)
+{
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z'))
+            letters.push_back(i);
+    struct stat st;
+    if (letters.size() > 16 || ::stat(dir.empty() ? "." : dir.c_str(), &st) != 0)
+        return false;
+    // A directory's size grows with its names, by some 24 bytes or more for each.
+    if ((uint64_t{8} << letters.size()) > static_cast<uint64_t>(st.st_size) / 24)
+        return false;
+    std::string spelling(name);
+    const size_t count = letters.size();
+    for (uint32_t choice = 0; choice < (uint32_t{1} << count); ++choice) {
+        for (size_t j = 0; j < count; ++j) {
+            char &c = spelling[letters[j]];
+            bool small = (choice >> (count - 1 - j)) & 1;  // the first letter counts most
+            if (small && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+            else if (!small && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+        }
+        if (exists(join(dir, spelling))) {
+            found = spelling;
+            any = true;
+            return true;
+        }
+    }
+    any = false;
+    return true;
+}
+
 // The spelling of `name` in `dir`: exact if present, else the first entry (in byte
 // order, so the choice never depends on the directory's order) that differs only in
 // case, else the entry that has it as its alias.
@@ -65,10 +118,14 @@ bool find_entry(const std::string &dir, std::string_view name, std::string &foun
         found = std::string(name);
         return true;
     }
+    if (spelled_otherwise(dir, name, found))
+        return true;
+    bool any = false;
+    if (try_spellings(dir, name, any, found))
+        return any || (name.find('~') != std::string_view::npos && host_name_of(dir.empty() ? "." : dir, name, found));
     DIR *listing = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!listing)
         return false;
-    bool any = false;
     while (dirent *entry = ::readdir(listing)) {
         std::string_view candidate(entry->d_name);
         if (same_letters(candidate, name) && (!any || candidate < std::string_view(found))) {
@@ -79,6 +136,13 @@ bool find_entry(const std::string &dir, std::string_view name, std::string &foun
     ::closedir(listing);
     // Every alias has a tilde: other names never need the directory's names.
     return any || (name.find('~') != std::string_view::npos && host_name_of(dir.empty() ? "." : dir, name, found));
+}
+
+bool is_root(const std::string &dir)
+{
+    struct stat here, root;
+    return ::stat(dir.empty() ? "." : dir.c_str(), &here) == 0 && ::stat("/", &root) == 0 &&
+           here.st_dev == root.st_dev && here.st_ino == root.st_ino;
 }
 
 std::vector<std::string_view> split_components(std::string_view path)
@@ -171,7 +235,9 @@ std::string directory_of(const std::string &path)
 
 }  // namespace
 
-bool dos_host_path(const char *name, bool for_create, std::string &host_path)
+namespace {
+
+bool host_path_of(const char *name, bool for_create, std::string &host_path)
 {
     if (!name || !*name) {
         errno = ENOENT;
@@ -197,13 +263,25 @@ bool dos_host_path(const char *name, bool for_create, std::string &host_path)
     }
     for (size_t i = 0; i < parts.size(); ++i) {
         bool last = i + 1 == parts.size();
+        std::string_view part = parts[i];
+        // "LOWER." is LOWER, as DOS reads it; failing that, a host name that has
+        // the dot is still found by it.
+        std::string_view given = part;
+        if (part.find_first_not_of('.') != std::string_view::npos)
+            while (part.back() == '.')
+                part.remove_suffix(1);
+        // DOS finds no directory above a root.
+        if (part == ".." && is_root(dir)) {
+            errno = ENOENT;
+            return false;
+        }
         std::string spelling;
-        if (!find_entry(dir, parts[i], spelling)) {
+        if (!find_entry(dir, part, spelling) && (given == part || !find_entry(dir, given, spelling))) {
             if (!(last && for_create)) {
                 errno = ENOENT;
                 return false;
             }
-            spelling = std::string(parts[i]);
+            spelling = std::string(part);
         }
         dir = join(dir, spelling);
     }
@@ -211,7 +289,7 @@ bool dos_host_path(const char *name, bool for_create, std::string &host_path)
     return true;
 }
 
-FILE *dos_fopen(const char *name, const char *mode)
+FILE *open_file(const char *name, const char *mode)
 {
     open_mode m;
     if (!parse_mode(mode, m)) {
@@ -238,6 +316,29 @@ FILE *dos_fopen(const char *name, const char *mode)
         return open_text_stream(handle, m.host.c_str(), regular ? opened.st_size : 0);
     }
     return stream_over(handle, m);
+}
+
+}  // namespace
+
+// Where the host's memory runs out, the call fails as DOS fails for want of memory.
+bool dos_host_path(const char *name, bool for_create, std::string &host_path)
+{
+    try {
+        return host_path_of(name, for_create, host_path);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return false;
+    }
+}
+
+FILE *dos_fopen(const char *name, const char *mode)
+{
+    try {
+        return open_file(name, mode);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return nullptr;
+    }
 }
 
 int32_t dos_filelength(FILE *stream)

@@ -3,8 +3,10 @@
 #include "pc/dos_files.h"
 #include "pc/dos_links.h"
 #include "pc/dos_names.h"
+#include "pc/dos_watch.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -13,9 +15,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -27,18 +31,19 @@ namespace {
 constexpr size_t key_size = 11;
 
 struct entry {
-    std::string host;
-    char name[13];       // "NAME.EXT"
+    uint32_t host_at = 0;  // its host name in the listing's host_text
+    char name[13] = {};  // "NAME.EXT", zeros after it
     char key[key_size];  // name and extension padded apart, as DOS compares them
     uint8_t rank;        // "." (0) and ".." (1) come before the others (2)
     bool directory;
     bool hidden;
+    bool link = false;  // what it leads to may change with no change here
     // What the host says of it, asked only once a search has come near it.
     bool looked = false;
     bool present = false;
     bool writable = false;
-    int64_t size = 0;
-    time_t modified = 0;
+    int32_t size = 0;  // INT32_MAX for any length past 31 bits
+    uint16_t time = 0, date = 0;  // when it was last written, the DOS way
 };
 
 bool before(const entry &a, const entry &b)
@@ -54,15 +59,18 @@ struct listing {
     host_dir_id dir{};
     std::string path;  // absolute host path
     std::vector<entry> entries;
+    std::string host_text;  // the entries' host names
     uint32_t snapshot = 0;  // stamp of the reading in entries; 0: none
     uint32_t assigned = 0;  // stamp of the moment the slot took this directory
     uint32_t searches = 0;  // searches begun here that have not reached their end
+    dir_watch watch;        // since the reading in entries
 };
 
 struct listing_table {
     std::vector<listing> slots;
     std::map<std::tuple<uint64_t, uint64_t, uint64_t>, uint16_t> by_dir;
     uint32_t stamp = 0;
+    int kept = -1;  // the one listing no search walks that is kept while unchanged
 };
 
 listing_table &table()
@@ -156,7 +164,7 @@ bool excluded(uint8_t attrib, uint8_t wanted)
     return (attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~wanted) != 0;
 }
 
-entry make_entry(std::string host, const std::string &dos, uint8_t rank, bool directory)
+entry make_entry(std::string_view host, uint32_t host_at, std::string_view dos, uint8_t rank, bool directory)
 {
     entry e;
     size_t length = std::min(dos.size(), sizeof e.name - 1);
@@ -166,14 +174,17 @@ entry make_entry(std::string host, const std::string &dos, uint8_t rank, bool di
     e.rank = rank;
     e.directory = directory;
     e.hidden = rank == 2 && !host.empty() && host[0] == '.';
-    e.host = std::move(host);
+    e.host_at = host_at;
     return e;
 }
 
 void read_listing(listing &l, DIR *d, bool root)
 {
-    std::vector<std::string> names;
-    std::vector<bool> directories;
+    // The host names one after another, each with its terminator; made aside, so
+    // that memory running out half way leaves the reading before.
+    std::string host_text(".\0..\0", 5);
+    std::vector<uint32_t> starts;
+    std::vector<bool> directories, links;
     std::vector<host_dir_id> up;
     bool up_known = false;
     int fd = ::dirfd(d);
@@ -181,11 +192,11 @@ void read_listing(listing &l, DIR *d, bool root)
         if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, ".."))
             continue;
         bool directory = e->d_type == DT_DIR;
+        bool link = e->d_type == DT_LNK;
         // The type from the directory itself, where it gives one: no stat for
         // plain files and directories, which are nearly all there is.
         if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
             struct stat st;
-            bool link = e->d_type == DT_LNK;
             if (!link) {
                 if (::fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
                     continue;
@@ -203,20 +214,68 @@ void read_listing(listing &l, DIR *d, bool root)
                     continue;
             }
         }
-        names.emplace_back(e->d_name);
+        starts.push_back(static_cast<uint32_t>(host_text.size()));
+        host_text.append(e->d_name).push_back('\0');
         directories.push_back(directory);
+        links.push_back(link);
     }
-    std::vector<std::string> dos;
+    std::vector<std::string_view> names;
+    names.reserve(starts.size());
+    for (uint32_t start : starts)
+        names.emplace_back(host_text.c_str() + start);
+    std::vector<std::array<char, 13>> dos;
     dos_names_in(l.dir, names, true, dos);
-    l.entries.clear();
-    l.entries.reserve(names.size() + 2);
+    std::vector<entry> entries;
+    entries.reserve(names.size() + 2);
     if (!root) {
-        l.entries.push_back(make_entry(".", ".", 0, true));
-        l.entries.push_back(make_entry("..", "..", 1, true));
+        entries.push_back(make_entry(".", 0, ".", 0, true));
+        entries.push_back(make_entry("..", 2, "..", 1, true));
     }
-    for (size_t i = 0; i < names.size() && l.entries.size() < 0xFFFFFF; ++i)
-        l.entries.push_back(make_entry(std::move(names[i]), dos[i], 2, directories[i]));
-    std::sort(l.entries.begin(), l.entries.end(), before);
+    for (size_t i = 0; i < names.size() && entries.size() < 0xFFFFFF; ++i) {
+        entries.push_back(make_entry(names[i], starts[i], dos[i].data(), 2, directories[i]));
+        entries.back().link = links[i];
+    }
+    // What the reading needed goes before the sort takes its room.
+    std::vector<std::string_view>().swap(names);
+    std::vector<std::array<char, 13>>().swap(dos);
+    std::vector<uint32_t>().swap(starts);
+    // In the order of before(), by keys of the rank and the name's bytes taken
+    // as numbers: the names are zero-padded, so these compare as strcmp does.
+    struct order {
+        uint64_t high, low;
+        uint32_t at;
+    };
+    std::vector<order> orders(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const entry &e = entries[i];
+        uint64_t high = e.rank, low = 0;
+        for (size_t b = 0; b < 7; ++b)
+            high = high << 8 | static_cast<unsigned char>(e.name[b]);
+        for (size_t b = 7; b < 13; ++b)
+            low = low << 8 | static_cast<unsigned char>(e.name[b]);
+        orders[i] = {high, low, static_cast<uint32_t>(i)};
+    }
+    std::sort(orders.begin(), orders.end(),
+              [](const order &a, const order &b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
+    // Put in that order in place, cycle by cycle, rather than into a copy.
+    for (size_t i = 0; i < orders.size(); ++i) {
+        if (orders[i].at == UINT32_MAX)
+            continue;
+        entry held = std::move(entries[i]);
+        size_t to = i;
+        for (;;) {
+            size_t from = orders[to].at;
+            orders[to].at = UINT32_MAX;
+            if (from == i) {
+                entries[to] = std::move(held);
+                break;
+            }
+            entries[to] = std::move(entries[from]);
+            to = from;
+        }
+    }
+    l.entries = std::move(entries);
+    l.host_text = std::move(host_text);
 }
 
 int slot_for(host_dir_id dir)
@@ -235,8 +294,11 @@ int slot_for(host_dir_id dir)
         if (slot == t.slots.size())
             return -1;
         t.by_dir.erase({t.slots[slot].dir.device, t.slots[slot].dir.inode, t.slots[slot].dir.born});
+        if (t.kept == static_cast<int>(slot))
+            t.kept = -1;
     }
     listing &l = t.slots[slot];
+    stop_watching(l.watch);
     l = listing();
     l.dir = dir;
     l.assigned = ++t.stamp;
@@ -244,11 +306,30 @@ int slot_for(host_dir_id dir)
     return static_cast<int>(slot);
 }
 
-// No search is walking the listing any more: its memory goes, the slot stays.
-void drop_listing(listing &l)
+void forget_listing(listing &l)
 {
     l.entries = std::vector<entry>();
+    l.host_text = std::string();
     l.snapshot = 0;
+    stop_watching(l.watch);
+}
+
+// No search is walking the listing any more. The last one so left is kept while
+// its directory does not change, as the next search is most often there again
+// (the file dialog's directories after its files); the others' memory goes.
+// Their slots stay.
+void drop_listing(listing &l)
+{
+    listing_table &t = table();
+    int slot = static_cast<int>(&l - t.slots.data());
+    if (t.kept >= 0 && t.kept != slot && t.slots[static_cast<size_t>(t.kept)].searches == 0)
+        forget_listing(t.slots[static_cast<size_t>(t.kept)]);
+    t.kept = -1;
+    if (l.watch.watch < 0) {
+        forget_listing(l);
+        return;
+    }
+    t.kept = slot;
 }
 
 bool is_root(host_dir_id dir)
@@ -258,9 +339,16 @@ bool is_root(host_dir_id dir)
            static_cast<uint64_t>(st.st_ino) == dir.inode;
 }
 
-// Reads the slot's directory again; false when it is no longer at its path.
+// Reads the slot's directory again, unless nothing has changed in it since the
+// reading it holds; false when it is no longer at its path.
 bool read_directory(listing &l)
 {
+    if (l.snapshot != 0 && unchanged(l.watch)) {
+        for (entry &e : l.entries)
+            if (e.link)
+                e.looked = false;
+        return true;
+    }
     DIR *d = ::opendir(l.path.c_str());
     if (!d)
         return false;
@@ -268,6 +356,8 @@ bool read_directory(listing &l)
     bool same = host_dir_of(::dirfd(d), now) && now.device == l.dir.device && now.inode == l.dir.inode &&
                 now.born == l.dir.born;
     if (same) {
+        // Watched from before the reading, so that what changes meanwhile counts.
+        watch_directory(::dirfd(d), l.watch);
         read_listing(l, d, is_root(l.dir));
         l.snapshot = ++table().stamp;
     }
@@ -275,10 +365,29 @@ bool read_directory(listing &l)
     return same;
 }
 
+// The local time, from the one of the start of its minute as last found: the
+// offset from UTC changes only at the start of a minute.
+bool local_time(time_t when, std::tm &local)
+{
+    static time_t minute = -1;
+    static std::tm at_minute{};
+    time_t start = when - ((when % 60) + 60) % 60;
+    if (start != minute) {
+        if (!::localtime_r(&start, &at_minute)) {
+            minute = -1;
+            return false;
+        }
+        minute = start;
+    }
+    local = at_minute;
+    local.tm_sec = static_cast<int>(when - start);
+    return true;
+}
+
 void dos_stamp(time_t when, uint16_t &time, uint16_t &date)
 {
     std::tm local{};
-    if (!::localtime_r(&when, &local) || local.tm_year < 80) {
+    if (!local_time(when, local) || local.tm_year < 80) {
         time = 0;  // DOS dates begin with 1980
         date = 1 << 5 | 1;
         return;
@@ -298,12 +407,41 @@ bool wanted(const entry &e, const search &s)
     return matches(e.key, s.pattern) && !excluded((e.directory ? FA_DIREC : 0) | (e.hidden ? FA_HIDDEN : 0), s.attrib);
 }
 
+bool in_group(gid_t group)
+{
+    static const std::vector<gid_t> groups = [] {
+        std::vector<gid_t> all(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
+        int count = all.empty() ? 0 : ::getgroups(static_cast<int>(all.size()), all.data());
+        all.resize(static_cast<size_t>(std::max(count, 0)));
+        return all;
+    }();
+    return group == ::getegid() || std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// Whether the program may write the file: from the owner's, the group's or the
+// others' bits, as the host decides it (the superuser where any bit lets someone
+// write), so that only a file those bits keep from the program needs the host's
+// own test, which knows the rest (access lists, files no one may write).
+bool may_write(int dir, const char *host, const struct stat &st, uid_t user, bool read_only_mount)
+{
+    if (read_only_mount)
+        return false;
+    mode_t bit = user == 0            ? S_IWUSR | S_IWGRP | S_IWOTH
+                 : st.st_uid == user  ? S_IWUSR
+                 : in_group(st.st_gid) ? S_IWGRP
+                                       : S_IWOTH;
+    return (st.st_mode & bit) != 0 || ::faccessat(dir, host, W_OK, 0) == 0;
+}
+
 // Asks the host about the entry at position and the next ones the search will
-// want, in one visit of the directory: a stat and a write test each, by names
-// relative to it rather than whole paths.
+// want, in one visit of the directory: one stat each, by names relative to it
+// rather than whole paths.
 void look_ahead(listing &l, const search &s, size_t position)
 {
     int dir = ::open(l.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct statvfs mount;
+    bool read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
+    const uid_t user = ::geteuid();
     for (size_t i = position, count = 0; i < l.entries.size() && count < 64; ++i) {
         entry &e = l.entries[i];
         if (e.looked || !wanted(e, s))
@@ -311,13 +449,14 @@ void look_ahead(listing &l, const search &s, size_t position)
         ++count;
         e.looked = true;
         struct stat st;
-        e.present = dir >= 0 && ::fstatat(dir, e.host.c_str(), &st, 0) == 0;  // else gone since the reading
+        const char *host = l.host_text.c_str() + e.host_at;
+        e.present = dir >= 0 && ::fstatat(dir, host, &st, 0) == 0;  // else gone since the reading
         if (!e.present)
             continue;
         e.directory = S_ISDIR(st.st_mode);
-        e.writable = e.directory || ::faccessat(dir, e.host.c_str(), W_OK, 0) == 0;
-        e.size = st.st_size;
-        e.modified = st.st_mtime;
+        e.writable = e.directory || may_write(dir, host, st, user, read_only);
+        e.size = static_cast<int32_t>(std::min<int64_t>(st.st_size, INT32_MAX));
+        dos_stamp(st.st_mtime, e.time, e.date);
     }
     if (dir >= 0)
         ::close(dir);
@@ -340,8 +479,9 @@ bool next_match(listing &l, search &s, ffblk *block)
         if (!e.present || excluded(attrib, s.attrib))
             continue;
         block->ff_attrib = attrib;
-        dos_stamp(e.modified, block->ff_ftime, block->ff_fdate);
-        block->ff_fsize = e.directory ? 0 : static_cast<int32_t>(std::min<int64_t>(e.size, INT32_MAX));
+        block->ff_ftime = e.time;
+        block->ff_fdate = e.date;
+        block->ff_fsize = e.directory ? 0 : e.size;
         std::memcpy(block->ff_name, e.name, sizeof block->ff_name);
         ++s.position;
         return true;
@@ -357,7 +497,9 @@ int fail(int code)
 
 }  // namespace
 
-int findfirst(const char *pathname, ffblk *block, int attrib)
+namespace {
+
+int first_match(const char *pathname, ffblk *block, int attrib)
 {
     if (!block)
         return fail(EINVAL);
@@ -376,7 +518,8 @@ int findfirst(const char *pathname, ffblk *block, int attrib)
         pattern = whole.substr(2);
     }
     std::string host;
-    if (pattern.empty() || !dos_host_path(dir.c_str(), false, host))
+    // The attribute of the volume label alone asks for it, and no disk here has one.
+    if (pattern.empty() || attrib == FA_LABEL || !dos_host_path(dir.c_str(), false, host))
         return fail(ENOENT);
     char *real = ::realpath(host.c_str(), nullptr);
     if (!real)
@@ -409,7 +552,7 @@ int findfirst(const char *pathname, ffblk *block, int attrib)
     return 0;
 }
 
-int findnext(ffblk *block)
+int next_of(ffblk *block)
 {
     if (!block)
         return fail(EINVAL);
@@ -434,7 +577,7 @@ int findnext(ffblk *block)
         std::memcpy(name, block->ff_name, sizeof name);
         name[sizeof name - 1] = 0;
         std::string_view last(name);
-        entry key = make_entry("", std::string(last), last == "." ? 0 : last == ".." ? 1 : 2, false);
+        entry key = make_entry("", 0, std::string(last), last == "." ? 0 : last == ".." ? 1 : 2, false);
         s.position = static_cast<uint32_t>(std::upper_bound(l.entries.begin(), l.entries.end(), key, before) -
                                            l.entries.begin());
         s.stamp = l.snapshot;
@@ -449,6 +592,41 @@ int findnext(ffblk *block)
         drop_listing(l);
     end_search(block);
     return fail(ENOENT);
+}
+
+// The host's memory running out while a listing is read: the search finds
+// nothing more, and what no search walks is let go.
+void out_of_memory(ffblk *block)
+{
+    for (listing &l : table().slots)
+        if (l.searches == 0)
+            forget_listing(l);
+    table().kept = -1;
+    if (block)
+        end_search(block);
+    errno = ENOMEM;
+}
+
+}  // namespace
+
+int findfirst(const char *pathname, ffblk *block, int attrib)
+{
+    try {
+        return first_match(pathname, block, attrib);
+    } catch (const std::bad_alloc &) {
+        out_of_memory(block);
+        return -1;
+    }
+}
+
+int findnext(ffblk *block)
+{
+    try {
+        return next_of(block);
+    } catch (const std::bad_alloc &) {
+        out_of_memory(block);
+        return -1;
+    }
 }
 
 }  // namespace pc

@@ -31,7 +31,8 @@ struct ffblk {
 
 // The first entry matching the wildcard pattern (a directory may lead it: "C:\\DATA\\*.RAW").
 // Files always match the attribute test; hidden and system entries and directories
-// only when attrib asks for them. 0, or -1 with errno ENOENT when nothing matches.
+// only when attrib asks for them; FA_LABEL alone asks for the volume label only,
+// which no drive has. 0, or -1 with errno ENOENT when nothing matches.
 int findfirst(const char *pathname, ffblk *block, int attrib);
 // The next one; -1 with errno ENOENT at the end.
 int findnext(ffblk *block);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -36,28 +38,173 @@ std::string capitals(std::string_view name)
     return out;
 }
 
-// The first `count` characters DOS allows, in capitals; the others are dropped.
-std::string valid_part(std::string_view text, size_t count)
+// The first `count` characters of an alias basis, in capitals: spaces and dots
+// are dropped, any other character DOS does not allow becomes "_" (a character
+// of several UTF-8 bytes one "_").
+std::string basis_part(std::string_view text, size_t count)
 {
     std::string out;
-    for (char c : text) {
-        if (out.size() == count)
-            break;
-        if (is_dos_char(static_cast<unsigned char>(c)))
-            out += capital(c);
+    for (size_t i = 0; i < text.size() && out.size() < count; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ' ' || c == '.')
+            continue;
+        if (is_dos_char(c)) {
+            out += capital(static_cast<char>(c));
+            continue;
+        }
+        out += '_';
+        if (c >= 0xC0)
+            while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
+                ++i;
     }
     return out;
 }
 
+// One name known in a directory: the host's, in the directory's text, and its DOS name.
+struct name_record {
+    uint32_t host_at = 0;
+    uint16_t host_size = 0;
+    uint8_t dos_size = 0;
+    bool named = true;  // the host name still has this DOS name
+    char dos[12] = {};
+};
+
+// Names looked up by their text: slots of record numbers + 1, open addressing.
+class name_index {
+public:
+    static constexpr uint32_t empty = 0, removed = UINT32_MAX;
+
+    // The slot where key is, or where it would go.
+    template <typename Text> size_t slot_of(std::string_view key, const Text &text_of) const
+    {
+        size_t mask = slots_.size() - 1, at = std::hash<std::string_view>{}(key) & mask;
+        size_t free_slot = SIZE_MAX;
+        for (;; at = (at + 1) & mask) {
+            uint32_t held = slots_[at];
+            if (held == empty)
+                return free_slot != SIZE_MAX ? free_slot : at;
+            if (held == removed) {
+                if (free_slot == SIZE_MAX)
+                    free_slot = at;
+            } else if (text_of(held - 1) == key) {
+                return at;
+            }
+        }
+    }
+    template <typename Text> int64_t find(std::string_view key, const Text &text_of) const
+    {
+        if (slots_.empty())
+            return -1;
+        uint32_t held = slots_[slot_of(key, text_of)];
+        return held == empty || held == removed ? -1 : static_cast<int64_t>(held) - 1;
+    }
+    // Record r for key, in place of any record there was for it.
+    template <typename Text> void put(std::string_view key, uint32_t r, const Text &text_of, size_t live)
+    {
+        if ((taken_ + 1) * 4 > slots_.size() * 3)
+            grow(live + 1, text_of);
+        size_t at = slot_of(key, text_of);
+        if (slots_[at] == empty)
+            ++taken_;
+        slots_[at] = r + 1;
+    }
+    template <typename Text> void remove(std::string_view key, const Text &text_of)
+    {
+        if (slots_.empty())
+            return;
+        size_t at = slot_of(key, text_of);
+        if (slots_[at] != empty && slots_[at] != removed)
+            slots_[at] = removed;
+    }
+    template <typename Text> void reserve(size_t live, const Text &text_of)
+    {
+        if (live * 4 > slots_.size() * 3)
+            grow(live, text_of);
+    }
+
+private:
+    // Room for twice as many, the records that are there put again.
+    template <typename Text> void grow(size_t live, const Text &text_of)
+    {
+        std::vector<uint32_t> old;
+        old.swap(slots_);
+        size_t size = 16;
+        while (size < live * 2)
+            size *= 2;
+        slots_.assign(size, empty);
+        taken_ = 0;
+        for (uint32_t held : old) {
+            if (held != empty && held != removed) {
+                slots_[slot_of(text_of(held - 1), text_of)] = held;
+                ++taken_;
+            }
+        }
+    }
+    std::vector<uint32_t> slots_;
+    size_t taken_ = 0;  // slots not empty, removed ones included
+};
+
 // What is known of one directory for the run. Names whose entries are gone keep
 // their DOS names, so a name that comes back finds its old alias and no new name
-// takes an alias that was once shown.
+// takes an alias that was once shown. Kept compact: a folder of 50,000 names
+// takes some 60 bytes a name.
 struct directory_names {
-    std::unordered_map<std::string, std::string> dos_by_host;
-    std::unordered_map<std::string, std::string> host_by_dos;
+    std::string host_text;  // every host name, one after another
+    std::vector<name_record> records;
+    name_index by_host, by_dos;
+    size_t named = 0;  // records whose host name has its DOS name
     // The next number to try for each alias basis (prefix "." extension), so
     // that a directory of thousands of similar long names is named in linear time.
     std::unordered_map<std::string, uint32_t> next_number;
+
+    std::string_view host(uint32_t r) const
+    {
+        return {host_text.data() + records[r].host_at, records[r].host_size};
+    }
+    std::string_view dos(uint32_t r) const { return {records[r].dos, records[r].dos_size}; }
+    auto host_key() const
+    {
+        return [this](uint32_t r) { return host(r); };
+    }
+    auto dos_key() const
+    {
+        return [this](uint32_t r) { return dos(r); };
+    }
+    // The record of the host name's DOS name, or -1.
+    int64_t of_host(std::string_view host_name) const { return by_host.find(host_name, host_key()); }
+    // The record of the host name that has the DOS name, or -1.
+    int64_t of_dos(std::string_view dos_name) const { return by_dos.find(dos_name, dos_key()); }
+    void reserve(size_t more, size_t more_text)
+    {
+        host_text.reserve(host_text.size() + more_text);
+        records.reserve(records.size() + more);
+        by_host.reserve(named + more, host_key());
+        by_dos.reserve(records.size() + more, dos_key());
+    }
+    // The host name (new here) has the DOS name from now on, whoever had it before.
+    void assign(std::string_view host_name, std::string_view dos_name)
+    {
+        name_record r;
+        r.host_at = static_cast<uint32_t>(host_text.size());
+        r.host_size = static_cast<uint16_t>(std::min<size_t>(host_name.size(), UINT16_MAX));
+        r.dos_size = static_cast<uint8_t>(std::min(dos_name.size(), sizeof r.dos));
+        std::memcpy(r.dos, dos_name.data(), r.dos_size);
+        host_text.append(host_name.substr(0, r.host_size));
+        records.push_back(r);
+        uint32_t number = static_cast<uint32_t>(records.size() - 1);
+        by_dos.put(dos(number), number, dos_key(), records.size());
+        by_host.put(host(number), number, host_key(), ++named);
+    }
+    // The host name loses its DOS name (its entry has gone and another takes it).
+    void forget(std::string_view host_name)
+    {
+        int64_t r = of_host(host_name);
+        if (r < 0)
+            return;
+        by_host.remove(host_name, host_key());
+        records[static_cast<size_t>(r)].named = false;
+        --named;
+    }
 };
 
 using dir_key = std::tuple<uint64_t, uint64_t, uint64_t>;
@@ -90,20 +237,14 @@ bool dir_from(int fd, const char *path, int flags, host_dir_id &id)
     return true;
 }
 
-void assign(directory_names &d, const std::string &host_name, const std::string &dos_name)
-{
-    d.dos_by_host[host_name] = dos_name;
-    d.host_by_dos[dos_name] = host_name;
-}
-
 std::string make_alias(directory_names &d, std::string_view host_name)
 {
     std::string_view name = host_name;
     while (!name.empty() && name.front() == '.')
         name.remove_prefix(1);  // ".profile" is named for "profile"
     size_t dot = name.rfind('.');
-    std::string prefix = valid_part(name.substr(0, dot), 6);
-    std::string extension = dot == std::string_view::npos ? "" : valid_part(name.substr(dot + 1), 3);
+    std::string prefix = basis_part(name.substr(0, dot), 6);
+    std::string extension = dot == std::string_view::npos ? "" : basis_part(name.substr(dot + 1), 3);
     uint32_t &number = d.next_number[prefix + "." + extension];
     if (number == 0)
         number = 1;
@@ -113,7 +254,7 @@ std::string make_alias(directory_names &d, std::string_view host_name)
         std::string alias = prefix.substr(0, keep) + "~" + digits;
         if (!extension.empty())
             alias += "." + extension;
-        if (!d.host_by_dos.count(alias)) {
+        if (d.of_dos(alias) < 0) {
             ++number;
             return alias;
         }
@@ -154,6 +295,38 @@ std::string join(const std::string &dir, const std::string &name)
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
+// True when the name is a DOS name in some spelling, no other name has it in
+// capitals and no other spelling of it is there: then a reading of the whole
+// directory would name it by itself, so none is needed (the names above the
+// current directory, each in a directory that may be large). Each spelling is
+// asked for, for a name of few letters.
+bool plain_and_alone(const std::string &dir, const directory_names &d, const std::string &name)
+{
+    if (!is_dos_name(name) || name.find('~') != std::string::npos || d.of_dos(capitals(name)) >= 0)
+        return false;
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i)
+        if ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z'))
+            letters.push_back(i);
+    if (letters.size() > 8)
+        return false;
+    std::string spelling = name;
+    struct stat st;
+    for (uint32_t choice = 0; choice < (uint32_t{1} << letters.size()); ++choice) {
+        for (size_t j = 0; j < letters.size(); ++j) {
+            char &c = spelling[letters[j]];
+            bool small = (choice >> j) & 1;
+            if (small && c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c + 32);
+            else if (!small && c >= 'a' && c <= 'z')
+                c = static_cast<char>(c - 32);
+        }
+        if (spelling != name && ::lstat(join(dir, spelling).c_str(), &st) == 0)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool host_dir_of(const std::string &path, host_dir_id &id)
@@ -180,52 +353,74 @@ bool is_dos_name(std::string_view name)
     return true;
 }
 
-void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, bool complete,
-                  std::vector<std::string> &dos_names)
+void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
+                  std::vector<std::array<char, 13>> &dos_names)
 {
     directory_names &d = names_of(dir);
-    dos_names.assign(host_names.size(), std::string());
-    std::vector<size_t> fresh;
+    dos_names.assign(host_names.size(), std::array<char, 13>{});
+    auto put = [&](size_t i, std::string_view dos) {
+        std::memcpy(dos_names[i].data(), dos.data(), std::min(dos.size(), dos_names[i].size() - 1));
+    };
+    std::vector<uint32_t> fresh;
     for (size_t i = 0; i < host_names.size(); ++i) {
-        auto known = d.dos_by_host.find(host_names[i]);
-        if (known != d.dos_by_host.end())
-            dos_names[i] = known->second;
+        int64_t known = d.of_host(host_names[i]);
+        if (known >= 0)
+            put(i, d.dos(static_cast<uint32_t>(known)));
         else
-            fresh.push_back(i);
+            fresh.push_back(static_cast<uint32_t>(i));
     }
     if (fresh.empty())
         return;
+    size_t text = 0;
+    for (uint32_t i : fresh)
+        text += host_names[i].size();
+    d.reserve(fresh.size(), text);
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
-    std::sort(fresh.begin(), fresh.end(), [&](size_t a, size_t b) { return host_names[a] < host_names[b]; });
+    std::sort(fresh.begin(), fresh.end(), [&](uint32_t a, uint32_t b) { return host_names[a] < host_names[b]; });
 
     // Plain names first, so that no alias takes the name of a real entry.
     std::unordered_set<std::string_view> present;
-    std::vector<size_t> aliased;
-    for (size_t i : fresh) {
-        const std::string &name = host_names[i];
+    std::vector<uint32_t> aliased;
+    for (uint32_t i : fresh) {
+        std::string_view name = host_names[i];
         if (!is_dos_name(name)) {
             aliased.push_back(i);
             continue;
         }
         std::string plain = capitals(name);
-        auto held = d.host_by_dos.find(plain);
-        if (held != d.host_by_dos.end()) {
+        int64_t held = d.of_dos(plain);
+        if (held >= 0) {
+            std::string holder(d.host(static_cast<uint32_t>(held)));
             if (complete && present.empty())
                 present.insert(host_names.begin(), host_names.end());
-            if (!complete || present.count(held->second)) {
+            if (!complete || present.count(holder)) {
                 aliased.push_back(i);
                 continue;
             }
             // Its holder has gone: a file written under that name takes it back.
-            d.dos_by_host.erase(held->second);
+            d.forget(holder);
         }
-        assign(d, name, plain);
+        d.assign(name, plain);
+        put(i, plain);
     }
-    for (size_t i : aliased)
-        assign(d, host_names[i], make_alias(d, host_names[i]));
-    for (size_t i : fresh)
-        dos_names[i] = d.dos_by_host[host_names[i]];
+    for (uint32_t i : aliased) {
+        std::string alias = make_alias(d, host_names[i]);
+        d.assign(host_names[i], alias);
+        put(i, alias);
+    }
+}
+
+void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, bool complete,
+                  std::vector<std::string> &dos_names)
+{
+    std::vector<std::string_view> views(host_names.begin(), host_names.end());
+    std::vector<std::array<char, 13>> dos;
+    dos_names_in(dir, views, complete, dos);
+    dos_names.clear();
+    dos_names.reserve(dos.size());
+    for (const auto &name : dos)
+        dos_names.emplace_back(name.data());
 }
 
 bool dos_name_of(const std::string &dir, const std::string &host_name, std::string &dos_name)
@@ -238,13 +433,19 @@ bool dos_name_of(const std::string &dir, const std::string &host_name, std::stri
     if (!host_dir_of(dir, id))
         return false;
     const directory_names &d = names_of(id);
-    auto known = d.dos_by_host.find(host_name);
-    if (known == d.dos_by_host.end()) {
-        refresh(dir);
-        known = d.dos_by_host.find(host_name);
+    int64_t known = d.of_host(host_name);
+    if (known < 0 && plain_and_alone(dir, d, host_name)) {
+        std::vector<std::string> dos;
+        dos_names_in(id, {host_name}, false, dos);
+        dos_name = dos[0];
+        return true;
     }
-    if (known != d.dos_by_host.end()) {
-        dos_name = known->second;
+    if (known < 0) {
+        refresh(dir);
+        known = d.of_host(host_name);
+    }
+    if (known >= 0) {
+        dos_name = d.dos(static_cast<uint32_t>(known));
         return true;
     }
     // A directory that cannot be read still names the entries one reaches.
@@ -263,9 +464,10 @@ bool host_name_of(const std::string &dir, std::string_view dos_name, std::string
     std::string wanted = capitals(dos_name);
     struct stat st;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        auto known = d.host_by_dos.find(wanted);
-        if (known != d.host_by_dos.end() && ::lstat(join(dir, known->second).c_str(), &st) == 0) {
-            host_name = known->second;
+        int64_t known = d.of_dos(wanted);
+        std::string holder = known >= 0 ? std::string(d.host(static_cast<uint32_t>(known))) : std::string();
+        if (known >= 0 && ::lstat(join(dir, holder).c_str(), &st) == 0) {
+            host_name = std::move(holder);
             return true;
         }
         if (attempt == 0)
@@ -282,13 +484,14 @@ bool other_holder_of(const std::string &dir, std::string_view dos_name, std::str
     auto known = table().find({id.device, id.inode, id.born});
     if (known == table().end())
         return false;
-    auto holder = known->second.host_by_dos.find(capitals(dos_name));
-    if (holder == known->second.host_by_dos.end() || holder->second == dos_name)
+    int64_t holder = known->second.of_dos(capitals(dos_name));
+    if (holder < 0)
         return false;
+    std::string holder_name(known->second.host(static_cast<uint32_t>(holder)));
     struct stat st;
-    if (::lstat(join(dir, holder->second).c_str(), &st) != 0)
+    if (holder_name == dos_name || ::lstat(join(dir, holder_name).c_str(), &st) != 0)
         return false;
-    host_name = holder->second;
+    host_name = std::move(holder_name);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // entry) by an alias made the way long-name systems made them, "SCREEN~1.RAW".
 // A name keeps its DOS name for the whole run, kept per directory.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,6 +32,11 @@ bool is_dos_name(std::string_view name);
 // whose holder has gone may pass to a new entry that is that name in capitals.
 void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, bool complete,
                   std::vector<std::string> &dos_names);
+
+// The same for host names given as views; each DOS name comes as "NAME.EXT"
+// and its terminator.
+void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
+                  std::vector<std::array<char, 13>> &dos_names);
 
 // The DOS name of one entry of the host directory dir. False when dir is not there.
 bool dos_name_of(const std::string &dir, const std::string &host_name, std::string &dos_name);

@@ -4,7 +4,10 @@
 #include "support/gui_screen.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -26,7 +29,7 @@ protected:
     {
         GuiTest::SetUp();
         pc::test::set_clock_ticks(1000);
-        for (const char *dir : {"alpha", "beta", "alpha/inner"})
+        for (const char *dir : {"alpha", "beta", "alpha/inner", ".hdir"})  // .hdir: hidden, so not listed
             fs::create_directory(dir);
         for (const char *file : {"b.raw", "a.raw", "note.txt", "Long Screen Shot.raw", "alpha/x.raw", ".hidden.raw"})
             std::ofstream(file) << "x";
@@ -52,6 +55,14 @@ protected:
         return result;
     }
     std::vector<std::string> list_rows() const { return rows(22, 11, 14, 10); }
+    std::string directory_line() const { return rows(22, 8, 27, 1)[0]; }
+    // Clears the name field (it starts with "first") and types text into it.
+    static std::vector<std::string> typed(const std::string &text) { return {"\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7f" + text}; }
+    static std::vector<std::string> then(std::vector<std::string> a, const std::vector<std::string> &b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
     static std::string trimmed(std::string s) { return s.erase(s.find_last_not_of(' ') + 1); }
     std::string field() const { return trimmed(rows(23, 7, 16, 1)[0]); }
     std::string cwd() const
@@ -229,6 +240,163 @@ TEST_F(FileDialog, AListFocusedLastTimeIsNotFocusedTheNextTime)
     std::string shown_field;
     run({"\x1b[<0;25;12M", "\x1b[<0;25;12m", "\x1b[B", "\x1b"}, [&] { shown_field = field(); }, 3);
     EXPECT_EQ(shown_field, "\\ALPHA");
+}
+
+TEST_F(FileDialog, APatternWithADriveAndTheRootListsTheRoot)
+{
+    std::string line;
+    run(then(typed("C:\\*.zzz"), {"\r", "\x1b"}), [&] { line = trimmed(directory_line()); }, 4);
+    EXPECT_EQ(line, " C:\\");
+    EXPECT_EQ(cwd(), start);
+}
+
+// The drive entry splits a pattern with a directory as Ok does: the directory
+// line and the path handed back are where the list is.
+TEST_F(FileDialog, TheDriveEntryListsAPatternInItsDirectory)
+{
+    std::string line;
+    Strings list;
+    int result = run(then(typed("alpha\\*.raw"), {"\t\t\t\t", "\r", "\t\t\t\t", "\x1b[B", "\x1b[B", "\x1b[B", "\r"}),
+                     [&] {
+                         line = trimmed(directory_line());
+                         list = list_rows();
+                     },
+                     6);
+    EXPECT_EQ(list[2], " x.raw        ");
+    EXPECT_NE(line.find("\\ALPHA"), std::string::npos) << line;
+    EXPECT_EQ(result, 1);
+    EXPECT_STREQ(name, "x.raw");
+    EXPECT_EQ(std::string(path), start + (start.size() > 3 ? "\\" : "") + "ALPHA");
+    EXPECT_EQ(cwd(), start);
+}
+
+TEST_F(FileDialog, EnteringADirectoryListsAllItsFiles)
+{
+    std::strcpy(pattern, "*.txt");
+    Strings list;
+    run(then(typed("\\alpha"), {"\r", "\x1b"}), [&] { list = list_rows(); }, 4);
+    EXPECT_EQ(list[2], " x.raw        ");
+}
+
+// A \NAME that cannot be entered: nothing changes, and the dialog goes on.
+TEST_F(FileDialog, AFailedChangeToADirectoryEntryChangesNothing)
+{
+    std::vector<uint8_t> typed_in, after_enter;
+    auto look = [](std::vector<uint8_t> &into) { return [&into] { into = screen(); }; };
+    pc::test::queue_input("\t");
+    pc::test::queue_input("\x1b[F");
+    pc::test::queue_input("\x7f\x7f\x7f\x7f\x7f\\nosuch");
+    pc::test::queue_action(look(typed_in));
+    pc::test::queue_input("\r");
+    pc::test::queue_action(look(after_enter));
+    pc::test::queue_input("\x1b");
+    EXPECT_EQ(dialog.open(name, pattern, path, 20, 5), 0);  // still open for the Escape
+    EXPECT_EQ(after_enter, typed_in);
+    EXPECT_EQ(cwd(), start);
+}
+
+// At the root the parent entry leads nowhere: the list keeps its pattern and its selection.
+TEST_F(FileDialog, TheParentEntryAtTheRootChangesNothing)
+{
+    std::strcpy(path, "C:\\");
+    std::strcpy(pattern, "*.zzz");
+    std::vector<uint8_t> selected, after_enter;
+    std::string line;
+    pc::test::queue_input("\t\t\t\t");
+    pc::test::queue_input("\x1b[B");
+    pc::test::queue_action([&] {
+        selected = screen();
+        line = trimmed(directory_line());
+    });
+    pc::test::queue_input("\r");
+    pc::test::queue_action([&] { after_enter = screen(); });
+    pc::test::queue_input("\x1b");
+    dialog.open(name, pattern, path, 20, 5);
+    EXPECT_EQ(line, " C:\\");
+    EXPECT_EQ(after_enter, selected);
+    EXPECT_EQ(cwd(), start);
+}
+
+// A start in a directory whose DOS name is too long to be given: the dialog
+// still comes back to it, cancelled or accepted elsewhere.
+TEST_F(FileDialog, TheDirectoryComesBackThoughItCannotBeNamed)
+{
+    fs::path deep = fs::current_path();
+    for (int i = 0; i < 12; ++i)
+        deep /= "DDDDDDDD";
+    fs::create_directories(deep);
+    ASSERT_EQ(::chdir(deep.c_str()), 0);
+    ASSERT_EQ(pc::getcwd(path, sizeof path), nullptr);  // too long for DOS
+    std::strcpy(path, start.c_str());
+    EXPECT_EQ(run({"\x1b"}), 0);
+    EXPECT_EQ(fs::current_path(), deep);
+    EXPECT_EQ(run(then(typed("\\alpha"), {"\r", "\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7f\x7f" "new.pcx", "\r"})), 1);
+    EXPECT_EQ(std::string(path), start + (start.size() > 3 ? "\\" : "") + "ALPHA");
+    EXPECT_EQ(fs::current_path(), deep);
+}
+
+TEST_F(FileDialog, FilesSortByTheirSmallLetterNames)
+{
+    for (const char *file : {"AAB.RAW", "a_b.raw", "A^B.RAW", "a`b.raw", "abb.raw"})
+        std::ofstream(std::string("beta/") + file) << "x";
+    ASSERT_EQ(pc::chdir("beta"), 0);
+    dialog.find_files("*.raw");
+    Strings listed;
+    for (int i = 0; i < dialog.file_list->items.count(); ++i) {
+        dialog.file_list->move_abs(i);
+        listed.push_back(dialog.file_list->get_name());
+    }
+    EXPECT_EQ(listed, (Strings{"\\..", "a^b.raw", "a_b.raw", "a`b.raw", "aab.raw", "abb.raw"}));
+    pc::chdir(start.c_str());
+}
+
+// More entries than a list can count: the parent entry and every directory stay.
+TEST_F(FileDialog, AtTheListingCapTheDirectoriesStay)
+{
+    fs::create_directory("many");
+    fs::create_directory("many/zsub");
+    fs::create_directory("many/asub");
+    char file[16];
+    for (int i = 0; i < 32800; ++i) {
+        std::snprintf(file, sizeof file, "many/f%05d.raw", i);
+        std::ofstream(file).put('x');
+    }
+    ASSERT_EQ(pc::chdir("many"), 0);
+    dialog.find_files("*.*");
+    pc::chdir(start.c_str());
+    LIST_TYPE &list = *dialog.file_list;
+    ASSERT_EQ(list.items.count(), 32766);
+    Strings first, last;
+    for (int i : {0, 1, 2, 3}) {
+        list.move_abs(i);
+        first.push_back(list.get_name());
+    }
+    list.move_abs(32765);
+    EXPECT_EQ(first, (Strings{"\\..", "\\ZSUB", "\\ASUB", "f00000.raw"}));
+    EXPECT_STREQ(list.get_name(), "f32762.raw");
+}
+
+TEST_F(FileDialog, ADirectoryLineOfTwentyFiveCharactersShowsWhole)
+{
+    // Directories below the start until its DOS name is 25 characters long.
+    ASSERT_LE(start.size(), 23u);
+    std::string inner;
+    size_t need = 25 - start.size() - 1;  // the names below it and their backslashes
+    while (need > 8) {
+        size_t part = need == 9 ? 7 : 8;
+        inner += std::string(part, 'N') + "/";
+        need -= part + 1;
+    }
+    inner += std::string(need, 'N');
+    fs::create_directories(inner);
+    std::strcpy(path, inner.c_str());
+    std::string line, shown_directory;
+    run({"\x1b"}, [&] {
+        line = directory_line();
+        shown_directory = cwd();
+    });
+    ASSERT_EQ(shown_directory.size(), 25u) << shown_directory;
+    EXPECT_EQ(line, " " + shown_directory + " ");
 }
 
 }  // namespace

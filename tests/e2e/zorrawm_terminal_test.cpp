@@ -11,6 +11,9 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
@@ -18,6 +21,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using bytes = std::vector<unsigned char>;
@@ -590,6 +594,54 @@ struct quitting {
 };
 
 void PrintTo(const quitting &c, std::ostream *os) { *os << c.name; }
+
+// The sanitizers' shadow memory does not fit in a small address space.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool small_address_space_fits = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool small_address_space_fits = false;
+#else
+constexpr bool small_address_space_fits = true;
+#endif
+#else
+constexpr bool small_address_space_fits = true;
+#endif
+
+// A folder of 50,000 files listed with little memory: the dialog shows what fits,
+// or the program ends through its failure report; it never aborts.
+TEST_F(ZorrawmTerminal, ALargeFolderInLittleMemoryNeverAborts)
+{
+    if (!small_address_space_fits)
+        GTEST_SKIP() << "an address-sanitized program does not start in 12 MiB";
+    char name[32];
+    for (int i = 0; i < 50000; ++i) {
+        std::snprintf(name, sizeof name, i % 2 ? "Screen shot %05d.raw" : "S%05d.RAW", i);
+        std::ofstream(name).put('x');
+    }
+    term.start(ZORRAWM_EXE, {}, xterm, [] {
+        rlimit space{12u << 20, 12u << 20};  // as ulimit -v 12288
+        ::setrlimit(RLIMIT_AS, &space);
+    });
+    ASSERT_TRUE(term.wait_for([&] { return at(80, 25).glyph == "\u255D"; })) << term.screen_text();
+    point(rest_column, rest_row);
+    click_main(load_place);
+    int status = -1;
+    bool shown = term.wait_for([&] {
+        status = term.wait_exit(1);
+        return status != -1 || row_text(5).find(" Load RAW ") != std::string::npos;
+    }, 20000);
+    ASSERT_TRUE(shown) << term.screen_text();
+    if (status == -1) {
+        term.send("\x1b");
+        ASSERT_TRUE(term.wait_for([&] { return row_text(5).find(" Load RAW ") == std::string::npos; }))
+            << term.screen_text();
+        status = quit();
+    }
+    EXPECT_FALSE(term.killed_by(SIGABRT)) << term.screen_text();
+    EXPECT_TRUE(status == 1 || status == 0) << status << "\n" << term.screen_text();
+    EXPECT_TRUE(read_text("zorrawm.log").ends_with("Closing log file...\r\n"));
+}
 
 class ZorrawmQuit : public ZorrawmTerminal, public ::testing::WithParamInterface<quitting> {};
 

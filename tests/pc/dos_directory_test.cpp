@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -115,7 +116,8 @@ TEST_F(DosDirectory, HostNamesGetDosNamesOrAliases)
     } entries[] = {
         {"!first.txt", "!FIRST.TXT", 0x20},    // after "." and "..", whatever its bytes
         {"a.tar.gz", "ATAR~1.GZ", 0x20},       // the last extension
-        {"foo+bar.c", "FOOBAR~1.C", 0x20},     // a character DOS does not allow
+        {"a+b.raw", "A_B~1.RAW", 0x20},        // a character DOS does not allow
+        {"foo+bar.c", "FOO_BA~1.C", 0x20},
         {".git", "GIT~1", 0x12},               // hidden directory
         {"LONGNA~1.TXT", "LONGNA~1.TXT", 0x20},
         {"Long name.txt", "LONGNA~2.TXT", 0x20},  // no alias takes a real name
@@ -124,7 +126,7 @@ TEST_F(DosDirectory, HostNamesGetDosNamesOrAliases)
         {"OK_NAME!.{x}", "OK_NAME!.{X}", 0x20},
         {".profile", "PROFIL~1", 0x22},
         {"readme.txt", "README.TXT", 0x20},
-        {"r\xc3\xa9sum\xc3\xa9.doc", "RSUM~1.DOC", 0x20},
+        {"r\xc3\xa9sum\xc3\xa9.doc", "R_SUM_~1.DOC", 0x20},  // one "_" a character
         {"Screen Shot 2026.raw", "SCREEN~1.RAW", 0x20},
         {"Screen Shot 2027.raw", "SCREEN~2.RAW", 0x20},
         {"subdir", "SUBDIR", 0x10},
@@ -132,6 +134,10 @@ TEST_F(DosDirectory, HostNamesGetDosNamesOrAliases)
         {"trail.", "TRAIL~1", 0x20},
         {"two..dots", "TWO~1.DOT", 0x20},
         {"x.jpeg", "X~1.JPE", 0x20},
+        {"[z].raw", "_Z_~1.RAW", 0x20},
+        {"+++", "___~1", 0x20},              // nothing DOS allows, yet a name of its own
+        {"\xe2\x98\x85.raw", "_~1.RAW", 0x20},
+        {" .txt", "~1.TXT", 0x20},
     };
     for (const auto &e : entries) {
         if (e.attrib & pc::FA_DIREC)
@@ -265,6 +271,44 @@ TEST_F(DosDirectory, ChangesDirectoryAndNamesIt)
     }
 }
 
+// The current directory is named as a listing of each directory above it would
+// name it: by itself where no other spelling of it is there, else by the order
+// of the spellings.
+TEST_F(DosDirectory, TheCurrentDirectoryIsNamedAsItsListingWould)
+{
+    for (const char *made : {"day", "Day", "night", "day/inner", "night/inner"})
+        fs::create_directory(made);
+    ASSERT_EQ(pc::chdir("night\\inner"), 0);
+    EXPECT_EQ(dos_cwd(), base + "\\NIGHT\\INNER");
+    ASSERT_EQ(pc::chdir(base.c_str()), 0);
+    ASSERT_EQ(::chdir("day/inner"), 0);  // the host's own way in, by its spelling
+    EXPECT_EQ(dos_cwd(), base + "\\DAY~1\\INNER");
+    EXPECT_EQ(names(base + "\\D*.*", pc::FA_DIREC), (std::vector<std::string>{"DAY", "DAY~1"}));
+}
+
+// As in DOS, a name with a dot and nothing after it is the name without the dot.
+TEST_F(DosDirectory, ATrailingDotNamesTheNameWithoutIt)
+{
+    fs::create_directory("lower");
+    write_text("lower/inner", "inside");
+    write_text("plain", "plain");
+    EXPECT_EQ(names("LOWER.", pc::FA_DIREC), (std::vector<std::string>{"LOWER"}));
+    EXPECT_EQ(names("lower.\\inner.", 0), (std::vector<std::string>{"INNER"}));
+    FILE *f = pc::dos_fopen("lower.\\INNER.", "rb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    f = pc::dos_fopen("PLAIN.", "r");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    f = pc::dos_fopen("made.", "wb");  // created as MADE would be
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(fs::exists("made"));
+    EXPECT_FALSE(fs::exists("made."));
+    ASSERT_EQ(pc::chdir("LOWER."), 0);
+    EXPECT_EQ(dos_cwd(), base + "\\LOWER");
+}
+
 TEST_F(DosDirectory, GetcwdNeedsRoomForTheTerminator)
 {
     std::string cwd = dos_cwd();
@@ -307,6 +351,7 @@ TEST_F(DosDirectory, ChdirFailuresLeaveTheDirectory)
         {"missing", ENOENT}, {"file.txt", ENOENT}, {"sub\\missing", ENOENT}, {"D:\\", ENOENT},
         {"a:sub", ENOENT},   {"", ENOENT},         {"loop", ENOENT},         {"up", ENOENT},
         {"sub/back", ENOENT}, {"root", ENOENT},
+        {"C:\\..", ENOENT}, {"\\..\\" + base.substr(3), ENOENT},  // nothing lies above a root
         {deep + "/X", ENAMETOOLONG},
     };
     for (const auto &f : failures) {
@@ -324,6 +369,10 @@ TEST_F(DosDirectory, ChdirFailuresLeaveTheDirectory)
     EXPECT_EQ(pc::chdir("x"), -1);
     EXPECT_EQ(errno, ENAMETOOLONG);
     EXPECT_EQ(dos_cwd(), fits);
+
+    ASSERT_EQ(pc::chdir("C:\\"), 0);
+    EXPECT_EQ(pc::chdir(".."), -1);
+    EXPECT_EQ(dos_cwd(), "C:\\");
 
     // A link to a directory elsewhere is a way in; the directory is named as it is.
     ASSERT_EQ(pc::chdir(base.c_str()), 0);
@@ -423,7 +472,7 @@ TEST_F(DosDirectory, AttributeFilterAsDos)
                               {"HDIR~1", 0x12},      {"HIDDEN~1", 0x22}, {"LOCKED.TXT", locked}};
     struct {
         int attrib;
-        const std::vector<found> &expected;
+        std::vector<found> expected;
     } cases[] = {
         {0, files},
         {pc::FA_RDONLY | pc::FA_ARCH, files},  // these never keep anything out
@@ -432,6 +481,7 @@ TEST_F(DosDirectory, AttributeFilterAsDos)
         {pc::FA_DIREC, with_dirs},
         {pc::FA_DIREC | pc::FA_HIDDEN, all},
         {0xFF, all},
+        {pc::FA_LABEL, {}},  // the volume label alone, and there is none
     };
     for (const auto &c : cases)
         EXPECT_EQ(find_all("*.*", c.attrib), c.expected) << c.attrib;
@@ -480,6 +530,67 @@ TEST_F(DosDirectory, SizeTimeAndReadOnlyFromTheHost)
     ASSERT_EQ(pc::findfirst("C:\\PROC\\SYS\\KERNEL\\OSTYPE", &block, 0), 0);
     EXPECT_STREQ(block.ff_name, "OSTYPE");
     EXPECT_EQ(block.ff_attrib, 0x21);
+}
+
+// A listing serves the next search while nothing has changed: each change
+// between two searches shows in the second.
+TEST_F(DosDirectory, EachSearchSeesTheDirectoryAsItIsNow)
+{
+    fs::create_directory("elsewhere");
+    write_text("elsewhere/target", "12");
+    fs::create_symlink("elsewhere/target", "LINK");
+    write_text("GROWS", "1");
+    write_text("GOES", "");
+    auto sizes = [] {
+        std::vector<std::pair<std::string, int32_t>> all;
+        pc::ffblk block;
+        for (int done = pc::findfirst("*.*", &block, 0); !done; done = pc::findnext(&block))
+            all.emplace_back(block.ff_name, block.ff_fsize);
+        return all;
+    };
+    using sized = std::vector<std::pair<std::string, int32_t>>;
+    EXPECT_EQ(sizes(), (sized{{"GOES", 0}, {"GROWS", 1}, {"LINK", 2}}));
+    EXPECT_EQ(sizes(), (sized{{"GOES", 0}, {"GROWS", 1}, {"LINK", 2}}));
+    write_text("GROWS", "123");
+    EXPECT_EQ(sizes(), (sized{{"GOES", 0}, {"GROWS", 3}, {"LINK", 2}}));
+    write_text("elsewhere/target", "1234");  // outside the directory searched
+    EXPECT_EQ(sizes(), (sized{{"GOES", 0}, {"GROWS", 3}, {"LINK", 4}}));
+    fs::remove("GOES");
+    write_text("NEW", "12345");
+    EXPECT_EQ(sizes(), (sized{{"GROWS", 3}, {"LINK", 4}, {"NEW", 5}}));
+    fs::rename("NEW", "RENAMED");
+    EXPECT_EQ(sizes(), (sized{{"GROWS", 3}, {"LINK", 4}, {"RENAMED", 5}}));
+    std::tm then{};
+    then.tm_year = 100;
+    then.tm_mday = 1;
+    then.tm_isdst = -1;
+    timespec times[2] = {{std::mktime(&then), 0}, {std::mktime(&then), 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "GROWS", times, 0), 0);
+    pc::ffblk block;
+    ASSERT_EQ(pc::findfirst("GROWS", &block, 0), 0);
+    EXPECT_EQ(block.ff_fdate, 20 << 9 | 1 << 5 | 1);
+}
+
+// The host's watches are shared by all the user's programs: a walk through many
+// directories keeps only the one of the listing kept.
+TEST_F(DosDirectory, AWalkThroughManyDirectoriesHoldsFewWatches)
+{
+    for (int i = 0; i < 200; ++i) {
+        char sub[16];
+        std::snprintf(sub, sizeof sub, "D%d", i);
+        fs::create_directory(sub);
+        write_text(fs::path(sub) / "F", "");
+        std::string pattern = sub;
+        pattern += "\\*.*";
+        EXPECT_EQ(names(pattern, 0), (std::vector<std::string>{"F"}));
+    }
+    int watches = 0;
+    for (const auto &info : fs::directory_iterator("/proc/self/fdinfo")) {
+        std::ifstream in(info.path());
+        for (std::string line; std::getline(in, line);)
+            watches += line.rfind("inotify wd:", 0) == 0;
+    }
+    EXPECT_LE(watches, 2);
 }
 
 TEST_F(DosDirectory, SearchesNestAndLiveInTheRecord)

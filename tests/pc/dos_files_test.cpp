@@ -9,6 +9,7 @@
 #include <csignal>
 #include <functional>
 #include <grp.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -114,6 +115,36 @@ TEST_F(DosFiles, NamesResolveCaseInsensitivelyWithEitherSlash)
             EXPECT_EQ(host, c.host_path) << c.dos_name;
         } else {
             EXPECT_FALSE(found) << c.dos_name << " gave " << host;
+        }
+    }
+}
+
+// In a large directory a short name's spellings are asked for one by one rather
+// than read: the answer is the one a reading gives, the first in byte order.
+TEST_F(DosFiles, ASpellingIsFoundAlikeInALargeDirectory)
+{
+    fs::create_directory("big");
+    char filler[32];
+    for (int i = 0; i < 8000; ++i) {
+        std::snprintf(filler, sizeof filler, "big/filler%04d.raw", i);
+        std::ofstream(filler).put('x');
+    }
+    for (const char *file : {"mixed.tXT", "Mixed.Txt", "dup.A", "DUP.a", "Exact.Raw", "zz.zz"})
+        std::ofstream(std::string("big/") + file).put('x');
+    struct {
+        const char *dos_name;
+        const char *host_path;
+    } cases[] = {
+        {"big\\MIXED.txt", "big/Mixed.Txt"}, {"big\\dup.a", "big/DUP.a"},  {"big\\exact.raw", "big/Exact.Raw"},
+        {"big\\ZZ.ZZ", "big/zz.zz"},         {"big\\FILLER0042.RAW", "big/filler0042.raw"},
+        {"big\\missing.raw", nullptr},
+    };
+    for (const auto &c : cases) {
+        std::string host;
+        bool found = pc::dos_host_path(c.dos_name, false, host);
+        EXPECT_EQ(found, c.host_path != nullptr) << c.dos_name;
+        if (c.host_path) {
+            EXPECT_EQ(host, c.host_path) << c.dos_name;
         }
     }
 }
