@@ -6,6 +6,7 @@
 #include "pc/host/picture.h"
 #include "pc/host/terminal.h"
 #include "pc/host/text_view.h"
+#include "pc/interrupts.h"
 #include "pc/keyboard_controller.h"
 #include "pc/mouse_driver.h"
 #include "pc/text_screen.h"
@@ -21,12 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace pc::host {
 namespace {
 
-constexpr int key_wait_ms = 10;  // a polling loop should not spin the host's CPU
 // What a read gets at the end of input, as DOS gave Ctrl-Z for redirected input.
 constexpr keyboard_controller::key end_of_input{0x1A, 0x2C, 0, false, false};
 // Set once that Ctrl-Z has been given, so that it can be told from a typed one.
@@ -80,8 +81,13 @@ input_decoder &decoder()
 std::chrono::steady_clock::time_point last_input;
 FILE *real_stdout = nullptr;
 
+// Input came since the last wait began: the program has yet to act on it.
+bool input_came = false;
+
 void dispatch(const std::vector<input_event> &events)
 {
+    if (!events.empty())
+        input_came = true;
     for (const input_event &e : events) {
         if (e.type == input_event::keyboard_protocol) {
             terminal::report_key_releases();
@@ -127,32 +133,77 @@ void take_queued_input()
     next();
 }
 
-// Reads what standard input holds, waiting up to wait_ms for the first byte;
-// false at its end.
+// A wait for input lasts until something can change: input, a signal, or the
+// next event due. The programs poll in loops, so a wait that returned sooner
+// would only come round again.
+
+// A loop may read the mouse before it waits in the key test and act on what it
+// read after it, and it takes one mouse event or key a pass: a pass after one in
+// which something came or was taken may still have work, so its wait does not
+// block. Only a pass that found nothing at all waits for what is next.
+bool nothing_to_do()
+{
+    static uint32_t keys_seen = 0, mouse_seen = 0;
+    uint32_t keys = bios_keyboard::entries_read(), mouse = mouse_driver::events_reported();
+    bool quiet = !input_came && keys == keys_seen && mouse == mouse_seen;
+    input_came = false;
+    keys_seen = keys;
+    mouse_seen = mouse;
+    return quiet;
+}
+
+int64_t wait_limit() { return nothing_to_do() ? ns_to_timer_interrupt() : 0; }
+
+int64_t sooner(int64_t a, int64_t b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+// poll() for up to timeout_ns (-1: until input or a signal). The signals
+// that ask for something are held off from the check to the wait, so that one
+// coming just before it wakes the wait rather than waiting behind it.
+int wait_for(pollfd *fds, nfds_t count, int64_t timeout_ns)
+{
+    if (timeout_ns == 0)
+        return ::poll(fds, count, 0);
+    sigset_t wake, before;
+    sigemptyset(&wake);
+    for (int s : {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT})
+        sigaddset(&wake, s);
+    ::sigprocmask(SIG_BLOCK, &wake, &before);
+    int ready = 0;
+    if (!terminal::termination_pending() && !(chosen().draw && terminal::resize_pending())) {
+        timespec limit{static_cast<time_t>(timeout_ns / 1000000000), static_cast<long>(timeout_ns % 1000000000)};
+        ready = ::ppoll(fds, count, timeout_ns < 0 ? nullptr : &limit, &before);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return ready;
+}
+
+// Reads what standard input holds, waiting for the first byte with wait (until
+// the next event due); false at its end.
 bool input_ended = false;
 
-bool read_input(int wait_ms)
+bool read_input(bool wait)
 {
+    int64_t timeout = wait ? wait_limit() : 0;
     if (input_ended) {
-        ::poll(nullptr, 0, wait_ms);  // nothing more will come: just do not spin
+        wait_for(nullptr, 0, timeout);  // nothing more will come: just do not spin
         return false;
     }
     // While the program is behind, keys wait in the keyboard and the rest in the
     // pipe or the terminal, so that long input is neither lost nor held in memory.
     if (keyboard_controller::backlog() > 256) {
-        ::poll(nullptr, 0, wait_ms);  // a loop that takes no keys must not spin
+        wait_for(nullptr, 0, timeout);  // a loop that takes no keys must not spin
         return true;
     }
     std::vector<input_event> events;
     bool open = true;
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    int timeout = wait_ms;
     if (decoder().pending()) {
         // A lone Escape is told from a sequence by time: wait no longer than that.
-        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_input);
-        timeout = std::clamp(input_decoder::escape_timeout_ms - static_cast<int>(waited.count()), 0, wait_ms);
+        auto waited = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - last_input);
+        int64_t left = std::max<int64_t>(input_decoder::escape_timeout_ms * 1000000LL - waited.count(), 0);
+        timeout = wait ? sooner(timeout, left) : 0;
     }
-    while (keyboard_controller::backlog() <= 256 && ::poll(&input, 1, timeout) > 0) {
+    while (keyboard_controller::backlog() <= 256 && wait_for(&input, 1, timeout) > 0) {
         char bytes[4096];
         ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR)
@@ -264,7 +315,7 @@ void poll_input()
     if (int signal_number = terminal::termination_requested())
         std::exit(128 + signal_number);
     if (text_screen_shown)
-        read_input(0);
+        read_input(false);
 }
 
 bool key_waiting()
@@ -275,7 +326,7 @@ bool key_waiting()
         return bios_keyboard::available();
     }
     if (text_screen_shown) {
-        read_input(key_wait_ms);
+        read_input(true);
         keyboard_controller::deliver();
         return bios_keyboard::available();
     }
@@ -284,7 +335,7 @@ bool key_waiting()
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&input, 1, 0);
     if (ready == 0)
-        ready = ::poll(&input, 1, key_wait_ms);
+        ready = wait_for(&input, 1, wait_limit());
     // End of input and a closed or broken input count as a key.
     return ready > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
 }
@@ -300,7 +351,7 @@ void wait_for_keys()
     }
     if (chosen().raw_keys)
         terminal::raw_input(true);
-    if (!read_input(key_wait_ms) && !decoder().pending())
+    if (!read_input(true) && !decoder().pending())
         give_end_of_input();
     keyboard_controller::deliver();
 }
@@ -322,7 +373,7 @@ void mouse_events_queried()
     if (headless_forced)
         take_queued_input();
     else if (text_screen_shown)
-        read_input(key_wait_ms);
+        read_input(true);
 }
 
 }  // namespace pc::host
