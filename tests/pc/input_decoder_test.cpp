@@ -79,6 +79,9 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"UTF-8 with no place in code page 437", {"\xe2\x82\xac" "b"}, {key('b', 48, 48)}},
         {"sequence split over reads", {"\x1b", "[", "1;5", "A"}, {grey(141, 72)}},
         {"UTF-8 split over reads", {"\xc3", "\xa9"}, {key(0x82, 0, 0)}},
+        // An overlong form (an A in two, three or four bytes) would slip a
+        // character past a filter of the bytes: none gives a key.
+        {"overlong UTF-8 gives no key", {"\xc1\x81", "\xe0\x81\x81", "\xf0\x80\x81\x81", "b"}, {key('b', 48, 48)}},
         {"unknown sequence dropped", {"\x1b[I\x1b[99~z"}, {key('z', 44, 44)}},
         {"malformed sequence dropped at the stray byte", {"\x1b[12\x01q"}, {key(1, 30, 30), key('q', 16, 16)}},
         {"cut-short sequence after the time-out", {"\x1b["}, {key(27, 1, 1), key('[', 26, 26)}},
