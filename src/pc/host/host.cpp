@@ -226,16 +226,97 @@ bool read_input(bool wait)
     return open;
 }
 
-// Console output lands on the text screen while it is shown, as under DOS.
+// The lines that went to the normal screen before the text screen took over, in
+// cells (the last one still open), so that the text screen, which holds them
+// too, can take their place; the last thousand are kept. (Global constructors
+// may show the text screen before this file's own have run.)
+std::deque<size_t> &forwarded_lines()
+{
+    static std::deque<size_t> lines{0};
+    return lines;
+}
+
+void note_forwarded(const char *data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        auto c = static_cast<unsigned char>(data[i]);
+        size_t &line = forwarded_lines().back();
+        if (c == '\n') {
+            forwarded_lines().push_back(0);
+            if (forwarded_lines().size() > 1000)
+                forwarded_lines().pop_front();
+        } else if (c == '\r') {
+            line = 0;
+        } else if (c == '\b') {
+            line -= line > 0 ? 1 : 0;
+        } else if (c == '\t') {
+            line = (line / 8 + 1) * 8;
+        } else if (c >= 0x20 && (c < 0x80 || c >= 0xC0)) {
+            ++line;  // a UTF-8 character counts once
+        }
+    }
+}
+
+// Takes what note_forwarded counted off the normal screen: the cursor goes back
+// to where that output began and the rest of the screen is cleared.
+void take_back_forwarded()
+{
+    std::deque<size_t> &forwarded = forwarded_lines();
+    int columns = std::max(terminal::window_size().columns, 1);
+    size_t rows = 0;
+    for (size_t i = 0; i + 1 < forwarded.size(); ++i)
+        rows += std::max<size_t>(1, (forwarded[i] + columns - 1) / columns);
+    if (forwarded.back() > 0)
+        rows += (forwarded.back() - 1) / columns;
+    bool any = forwarded.size() > 1 || forwarded.back() > 0;
+    forwarded.assign(1, 0);
+    if (!any)
+        return;
+    std::string out = "\r";
+    if (rows > 0)
+        out += "\x1b[" + std::to_string(rows) + "A";
+    out += "\x1b[J";
+    terminal::write_out(out.data(), out.size());
+}
+
+// Console output lands on the text screen, as under DOS, whenever it is printed;
+// until the text screen takes over the terminal, it also goes to the normal
+// screen, where a program that only prints (the converter) keeps it.
 ssize_t console_write(void *, const char *data, size_t size)
 {
+    if (headless_forced) {
+        std::fwrite(data, 1, size, real_stdout);
+        return static_cast<ssize_t>(size);
+    }
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == '\n')
             text::teletype('\r');
         text::teletype(static_cast<uint8_t>(data[i]));
     }
+    if (!text_screen_shown) {
+        terminal::write_out(data, size);
+        note_forwarded(data, size);
+    }
     return static_cast<ssize_t>(size);
 }
+
+// Standard output becomes the console, unbuffered, so that what is printed is on
+// the text screen at once, in order with what is written there directly; only
+// where the text screen can be shown.
+void take_standard_output()
+{
+    if (!chosen().draw || real_stdout)
+        return;
+    std::fflush(stdout);
+    cookie_io_functions_t io{nullptr, console_write, nullptr, nullptr};
+    if (FILE *console = fopencookie(nullptr, "w", io)) {
+        std::setvbuf(console, nullptr, _IONBF, 0);
+        real_stdout = stdout;
+        stdout = console;
+    }
+}
+
+[[maybe_unused]] const bool standard_output_taken = (take_standard_output(), true);
 
 // At the end the last text screen stays readable on the normal screen.
 void leave_text_screen_at_exit()
@@ -256,19 +337,14 @@ void show_text_screen()
     text_screen_shown = true;
     // An interactive program: a signal to end it lets it end as it always does.
     terminal::defer_termination();
+    take_back_forwarded();
     terminal::enter_fullscreen();
     terminal::raw_input(true);
     terminal::mouse_reports(mouse_driver::present());
     if (chosen().raw_keys)
         terminal::query_keyboard_protocol();
     terminal::at_normal_exit(leave_text_screen_at_exit);
-    std::fflush(stdout);
-    cookie_io_functions_t io{nullptr, console_write, nullptr, nullptr};
-    if (FILE *console = fopencookie(nullptr, "w", io)) {
-        std::setvbuf(console, nullptr, _IONBF, 0);
-        real_stdout = stdout;
-        stdout = console;
-    }
+    take_standard_output();
     text_view::forget();
 }
 

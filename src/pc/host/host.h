@@ -4,6 +4,9 @@
 // On a terminal a graphics mode takes over the screen at once; the text screen
 // does so at the first poll in text mode (key test, key read, mouse call), so a
 // program that only prints, as the converter does, keeps the normal screen.
+// What is printed to standard output lands on the text screen too, whenever it
+// is printed; once the text screen takes over, it stands in for what went to
+// the normal screen before.
 #pragma once
 #include <functional>
 
