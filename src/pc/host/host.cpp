@@ -81,13 +81,14 @@ input_decoder &decoder()
 std::chrono::steady_clock::time_point last_input;
 FILE *real_stdout = nullptr;
 
-// Input came since the last wait began: the program has yet to act on it.
-bool input_came = false;
+// Waits still to come that must not block, as the program has yet to act on
+// input that came (see nothing_to_do).
+int unsettled_waits = 0;
 
 void dispatch(const std::vector<input_event> &events)
 {
     if (!events.empty())
-        input_came = true;
+        unsettled_waits = 2;
     for (const input_event &e : events) {
         if (e.type == input_event::keyboard_protocol) {
             terminal::report_key_releases();
@@ -138,15 +139,19 @@ void take_queued_input()
 // would only come round again.
 
 // A loop may read the mouse before it waits in the key test and act on what it
-// read after it, and it takes one mouse event or key a pass: a pass after one in
-// which something came or was taken may still have work, so its wait does not
-// block. Only a pass that found nothing at all waits for what is next.
+// read after it, and input can come at any call of a pass, after the loop read
+// the mouse's position and before it took the events: the pass after the next
+// wait is the first sure to act on it, so neither that wait nor the one after
+// blocks. A pass that took a key or a mouse event acts on it after its wait, and
+// one event a pass may leave more for the next: that wait does not block either.
+// Only a loop that has found nothing for a while waits for what is next.
 bool nothing_to_do()
 {
     static uint32_t keys_seen = 0, mouse_seen = 0;
     uint32_t keys = bios_keyboard::entries_read(), mouse = mouse_driver::events_reported();
-    bool quiet = !input_came && keys == keys_seen && mouse == mouse_seen;
-    input_came = false;
+    bool quiet = unsettled_waits == 0 && keys == keys_seen && mouse == mouse_seen;
+    if (unsettled_waits > 0)
+        --unsettled_waits;
     keys_seen = keys;
     mouse_seen = mouse;
     return quiet;
