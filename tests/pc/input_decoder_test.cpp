@@ -27,6 +27,14 @@ input_event mouse(mouse_report::action_type action, uint8_t button, int column, 
 }
 
 // Feeds the chunks one after another, then lets the time-out pass.
+input_event attributes(bool sixels)
+{
+    input_event e;
+    e.type = input_event::device_attributes;
+    e.sixels = sixels;
+    return e;
+}
+
 std::vector<input_event> decode(std::initializer_list<std::string> chunks, bool time_out = true)
 {
     input_decoder d;
@@ -94,6 +102,8 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"motion, with and without a button", {"\x1b[<35;30;8M\x1b[<32;31;8M"},
          {mouse(mouse_report::motion, 0, 30, 8), mouse(mouse_report::motion, 0, 31, 8)}},
         {"wheel ignored", {"\x1b[<64;5;5M"}, {}},
+        {"device attributes, with and without sixels", {"\x1b[?62;4;22c\x1b[?1;2c\x1b[?64;14c"},
+         {attributes(true), attributes(false), attributes(false)}},
         {"mouse report split", {"\x1b[<0;1", "0;5M"}, {mouse(mouse_report::press, 0, 10, 5)}},
     };
     for (const auto &c : cases)

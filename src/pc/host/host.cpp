@@ -93,6 +93,8 @@ void dispatch(const std::vector<input_event> &events)
         if (e.type == input_event::keyboard_protocol) {
             terminal::report_key_releases();
             decoder().report_releases(true);
+        } else if (e.type == input_event::device_attributes) {
+            picture::terminal_answered(e.sixels);
         } else if (e.type == input_event::key) {
             keyboard_controller::key k{e.k.ascii, e.k.code, e.k.make, e.k.grey, e.k.shift, e.k.stores};
             if (e.k.stroke == key_press::tap) {

@@ -368,6 +368,14 @@ size_t input_decoder::decode_escape(size_t at, std::vector<input_event> &out, bo
             out.push_back(e);
             return used;
         }
+        if (second == '[' && last == 'c' && !params.empty() && params[0] == '?') {
+            input_event e;
+            e.type = input_event::device_attributes;
+            for (const std::vector<int> &f : split_parameters(params.substr(1)))
+                e.sixels = e.sixels || (!f.empty() && f[0] == 4);
+            out.push_back(e);
+            return used;
+        }
         std::vector<std::vector<int>> fields = split_parameters(params);
         int first = field(fields, 0, 0, -1);
         // The modifier field may carry the kind of stroke: "CSI 1;1:3A" is Up released.
