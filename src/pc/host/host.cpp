@@ -139,8 +139,8 @@ void take_queued_input()
 // A wait for input lasts until something can change: input, a signal, or the
 // next event due. The programs poll in loops, so a wait that returned sooner
 // would only come round again.
-
-// A loop may read the mouse before it waits in the key test and act on what it
+//
+// But a loop may read the mouse before it waits in the key test and act on what it
 // read after it, and input can come at any call of a pass, after the loop read
 // the mouse's position and before it took the events: the pass after the next
 // wait is the first sure to act on it, so neither that wait nor the one after
