@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chafa.h>
+#include <csignal>
+#include <pthread.h>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
@@ -150,8 +152,31 @@ placement place(int width, int height, ChafaPixelMode pixel_mode)
     return p;
 }
 
+// chafa renders in threads of its own, started by the first picture: they must
+// not take the signals that wake a wait for input (a resize, a stop and a
+// continue, an end asked for), or the wait in the main thread sleeps through
+// them. Threads take the signal mask of the thread that starts them.
+class wake_signals_held {
+public:
+    wake_signals_held()
+    {
+        sigset_t wake;
+        sigemptyset(&wake);
+        for (int s : {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT})
+            sigaddset(&wake, s);
+        ::pthread_sigmask(SIG_BLOCK, &wake, &before_);
+    }
+    ~wake_signals_held() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    wake_signals_held(const wake_signals_held &) = delete;
+    wake_signals_held &operator=(const wake_signals_held &) = delete;
+
+private:
+    sigset_t before_;
+};
+
 GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPixelMode pixel_mode)
 {
+    wake_signals_held held;
     const placement &where = rendered = place(width, height, pixel_mode);
     ChafaCanvasConfig *config = chafa().chafa_canvas_config_new();
     chafa().chafa_canvas_config_set_geometry(config, where.columns, where.rows);
