@@ -231,9 +231,9 @@ TEST_F(ZorrawTerminal, In256ColoursHuesStay)
 TEST_F(ZorrawTerminal, InAMultiplexerTheOuterTerminalChoosesNoGraphics)
 {
     const testing_support::environment cases[] = {
-        {{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"KONSOLE_VERSION", "220401"}, {"COLORTERM", "truecolor"}},
+        {{"TERM", "tmux-256color"}, {"TMUX", "default,1,0"}, {"KONSOLE_VERSION", "220401"}, {"COLORTERM", "truecolor"}},
         {{"TERM", "screen-256color"}, {"STY", "1.pts-0.host"}, {"TERM_PROGRAM", "WezTerm"}, {"COLORTERM", "truecolor"}},
-        {{"TERM", "xterm-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}, {"TERM_PROGRAM", "WezTerm"}, {"COLORTERM", "truecolor"}},
+        {{"TERM", "xterm-256color"}, {"TMUX", "default,1,0"}, {"TERM_PROGRAM", "WezTerm"}, {"COLORTERM", "truecolor"}},
     };
     for (const auto &env : cases) {
         SCOPED_TRACE(env[0].second);

@@ -520,7 +520,7 @@ TEST_F(ZorrawmTerminal, InTmuxThePictureIsInSixelsOnlyWhenTheTerminalSaysSo)
 {
     testing_support::write_bytes("PIC001.RAW", halves());
     term.answer("\x1b[c", "\x1b[?62;4;22c");
-    start({{"TERM", "tmux-256color"}, {"TMUX", "/tmp/tmux-0/default,1,0"}});
+    start({{"TERM", "tmux-256color"}, {"TMUX", "default,1,0"}});
     load_by_typing("pic001.raw");
     size_t before = term.output().size();
     click_main(display_place);
