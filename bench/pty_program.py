@@ -1,6 +1,6 @@
 """A program of the project run in a pseudo-terminal for the benchmarks: its output
-read all the time with arrival times, input written to it, its CPU read from /proc,
-and the SGR mouse reports a terminal sends."""
+read all the time with arrival times, input written to it, its CPU and wake-ups
+read from /proc, and the SGR mouse reports a terminal sends."""
 import fcntl
 import glob
 import os
@@ -121,35 +121,37 @@ class PtyProgram:
         # utime and stime are fields 14 and 15; the split starts at field 3.
         return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
-    def run_nanoseconds(self):
+    def scheduled(self):
         """Time on a CPU of all the program's threads, counted by the scheduler in
-        nanoseconds rather than in clock ticks; None without schedstat."""
-        total = 0
+        nanoseconds rather than in clock ticks, and the times they were put on a
+        CPU (each wake-up is one); None without schedstat."""
+        total, runs = 0, 0
         try:
             for path in glob.glob(f"/proc/{self.pid}/task/*/schedstat"):
                 with open(path) as f:
-                    total += int(f.read().split()[0])
+                    fields = f.read().split()
+                total += int(fields[0])
+                runs += int(fields[2])
         except (OSError, ValueError, IndexError):
             return None
-        return total or None
+        return (total, runs) if total else None
 
     def cpu_percent(self, seconds):
         """CPU use over seconds, in percent of one core."""
-        cpu, start = self.cpu_seconds(), time.perf_counter()
-        time.sleep(seconds)
-        return (self.cpu_seconds() - cpu) / (time.perf_counter() - start) * 100
+        return self.cpu_percents(seconds)[0]
 
     def cpu_percents(self, seconds):
         """CPU use over seconds in percent of one core, by clock ticks and by the
-        scheduler's count (None without it)."""
-        cpu, run, start = self.cpu_seconds(), self.run_nanoseconds(), time.perf_counter()
+        scheduler's count, and wake-ups a second (both None without schedstat)."""
+        cpu, run, start = self.cpu_seconds(), self.scheduled(), time.perf_counter()
         time.sleep(seconds)
-        cpu_after, run_after = self.cpu_seconds(), self.run_nanoseconds()
+        cpu_after, run_after = self.cpu_seconds(), self.scheduled()
         elapsed = time.perf_counter() - start
-        by_scheduler = None
+        by_scheduler = wakeups = None
         if run is not None and run_after is not None:
-            by_scheduler = (run_after - run) / 1e9 / elapsed * 100
-        return (cpu_after - cpu) / elapsed * 100, by_scheduler
+            by_scheduler = (run_after[0] - run[0]) / 1e9 / elapsed * 100
+            wakeups = (run_after[1] - run[1]) / elapsed
+        return (cpu_after - cpu) / elapsed * 100, by_scheduler, wakeups
 
     def wait_exit(self, timeout=3.0):
         """The exit status once the program ends within timeout, or None."""

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Runs the toolkit demo in a pseudo-terminal and measures the CPU it takes while
-nothing happens (at its main window, in an open message box, and holding still in
-the middle of a window drag), the time from a key or a click to the first bytes of
+nothing happens and how often it wakes (at its main window, in an open message box,
+and holding still in the middle of a window drag), the time from a key or a click to the first bytes of
 the screen's answer, and the bytes a few actions send to the terminal. Prints a
-table; the targets are under 2% of one core while waiting and under 20 ms from
-input to output.
+table; the targets are under 2% of one core and at most 2 wake-ups a second while
+waiting, and under 20 ms from input to output.
 
     bench/toolkit_idle_bench.py [build-dir] [seconds]      (default: build/release, 3)
 """
@@ -61,7 +61,7 @@ def measure(demo, seconds):
     demo.settle()
     cpu, sent = {}, {}  # sent: bytes to the terminal for one action
 
-    cpu["main window"] = demo.cpu_percent(seconds)
+    cpu["main window"] = demo.cpu_percents(seconds)
 
     demo.send(press(*HELLO))
     demo.settle()
@@ -71,7 +71,7 @@ def measure(demo, seconds):
     sent["opening the box"] = len(demo.output_since(mark))
     if b"Message" not in demo.output_since(mark):
         sys.exit("clicking Hello opened no message box")
-    cpu["message box"] = demo.cpu_percent(seconds)
+    cpu["message box"] = demo.cpu_percents(seconds)
     demo.send(b"\r")
     demo.settle()
 
@@ -83,7 +83,7 @@ def measure(demo, seconds):
     sent["a drag step"] = len(demo.output_since(mark))
     if not sent["a drag step"]:
         sys.exit("the drag moved nothing")
-    cpu["holding a drag"] = demo.cpu_percent(seconds)
+    cpu["holding a drag"] = demo.cpu_percents(seconds)
     demo.send(drag_to(*TOP_BORDER))  # back where it was, so the cells below stay right
     demo.settle()
     demo.send(release(*TOP_BORDER))
@@ -115,18 +115,22 @@ def report(cpu, sent, keys, clicks, seconds):
     tick = 100 / (os.sysconf("SC_CLK_TCK") * seconds)
     print(f"toolkit_demo in a {COLUMNS}x{ROWS} pseudo-terminal, {seconds:g} s a state "
           f"(CPU counted in clock ticks: one is {tick:.2f}%):")
-    print(f"  {'state':<20} {'CPU (% of a core)':>18}")
-    for state, percent in cpu.items():
-        print(f"  {state:<20} {percent:18.2f}")
+    print(f"  {'state':<20} {'CPU (% of a core)':>18} {'wake-ups/s':>11}")
+    for state, (percent, _, wakeups) in cpu.items():
+        woken = f"{wakeups:11.1f}" if wakeups is not None else f"{'n/a':>11}"
+        print(f"  {state:<20} {percent:18.2f} {woken}")
     print(f"  {'input':<20} {'median ms':>10} {'max ms':>8}")
     for name, times in (("a key in the field", keys), ("a press on a button", clicks)):
         print(f"  {name:<20} {statistics.median(times) * 1000:10.2f} {max(times) * 1000:8.2f}   ({len(times)} samples)")
     print(f"  {'action':<20} {'bytes sent':>10}")
     for name, count in sent.items():
         print(f"  {name:<20} {count:10.0f}")
-    worst_cpu = max(cpu.values())
+    worst_cpu = max(percent for percent, _, _ in cpu.values())
+    wakeups = [w for _, _, w in cpu.values() if w is not None]
+    worst_wakeups = f"{max(wakeups):.1f}" if wakeups else "n/a"
     worst_latency = max(keys + clicks) * 1000
-    print(f"at most {worst_cpu:.2f}% of a core while waiting (target under 2%), "
+    print(f"at most {worst_cpu:.2f}% of a core and {worst_wakeups} wake-ups a second while waiting "
+          f"(targets under 2% and at most 2), "
           f"at most {worst_latency:.2f} ms from input to output (target under 20 ms)")
 
 

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Runs zorrawm in a pseudo-terminal, in a temporary directory of sample
-screenshots, and measures the CPU it takes while nothing happens (at its main
-window, in the open Load dialog, in a message box), the time from a click or a key
+screenshots, and measures the CPU it takes and how often it wakes while nothing
+happens (at its main window, in the open Load dialog, in a message box), the time from a click or a key
 to the first bytes of the screen's answer, and the time the Load dialog takes to
 open on a directory of 10,000 files with long names. Prints a table; the targets
-are under 2% of one core while waiting, under 20 ms from input to output and under
+are under 2% of one core and at most 2 wake-ups a second while waiting, under 20 ms from input to output and under
 150 ms for the dialog over 10,000 files.
 
     bench/zorrawm_idle_bench.py [build-dir] [seconds]      (default: build/release, 3)
@@ -174,10 +174,11 @@ def report(cpu, times, seconds):
     tick = 100 / (os.sysconf("SC_CLK_TCK") * seconds)
     print(f"zorrawm in a {COLUMNS}x{ROWS} pseudo-terminal, {seconds:g} s a state "
           f"(CPU counted in clock ticks, one is {tick:.2f}%, and by the scheduler in ns):")
-    print(f"  {'state':<34} {'ticks (% of a core)':>20} {'scheduler (%)':>14}")
-    for state, (ticks, scheduled) in cpu.items():
+    print(f"  {'state':<34} {'ticks (% of a core)':>20} {'scheduler (%)':>14} {'wake-ups/s':>11}")
+    for state, (ticks, scheduled, wakeups) in cpu.items():
         shown = f"{scheduled:14.3f}" if scheduled is not None else f"{'n/a':>14}"
-        print(f"  {state:<34} {ticks:20.2f} {shown}")
+        woken = f"{wakeups:11.1f}" if wakeups is not None else f"{'n/a':>11}"
+        print(f"  {state:<34} {ticks:20.2f} {shown} {woken}")
 
     def row(name, label):
         values = times[name]
@@ -193,14 +194,17 @@ def report(cpu, times, seconds):
     for files in ("3", f"{LARGE_DIRECTORY:,}"):
         row(f"open: {files} files", f"{files} files")
 
-    worst_ticks = max(ticks for ticks, _ in cpu.values())
-    scheduled = [s for _, s in cpu.values() if s is not None]
+    worst_ticks = max(ticks for ticks, _, _ in cpu.values())
+    scheduled = [s for _, s, _ in cpu.values() if s is not None]
     worst_scheduled = f" ({max(scheduled):.3f}% by the scheduler)" if scheduled else ""
+    wakeups = [w for _, _, w in cpu.values() if w is not None]
+    worst_wakeups = f"{max(wakeups):.1f}" if wakeups else "n/a"
     # A lone Escape is held back until no sequence can follow it, so it is told apart.
     worst_latency = max(max(times[name]) for name in inputs[:3]) * 1000
     escape = max(times["Escape in the dialog"]) * 1000
     large = statistics.median(times[f"open: {LARGE_DIRECTORY:,} files"]) * 1000
-    print(f"at most {worst_ticks:.2f}% of a core while waiting{worst_scheduled} (target under 2%); "
+    print(f"at most {worst_ticks:.2f}% of a core while waiting{worst_scheduled} (target under 2%) and "
+          f"{worst_wakeups} wake-ups a second (target at most 2); "
           f"at most {worst_latency:.2f} ms from a click or a typed key to output and {escape:.2f} ms "
           f"from a lone Escape (target under 20 ms); the dialog over {LARGE_DIRECTORY:,} files "
           f"in {large:.1f} ms (median; target under 150 ms)")

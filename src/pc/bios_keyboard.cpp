@@ -9,6 +9,7 @@ namespace {
 constexpr int buffer_size = 16;  // one place stays free, so 15 keys fit, as in the BIOS data area
 uint16_t buffer[buffer_size];
 int head = 0, tail = 0;
+uint32_t taken = 0;
 
 }  // namespace
 
@@ -40,8 +41,11 @@ uint16_t read()
         return 0;
     uint16_t entry = buffer[head];
     head = (head + 1) % buffer_size;
+    ++taken;
     return entry;
 }
+
+uint32_t entries_read() { return taken; }
 
 void clear() { head = tail = 0; }
 

@@ -11,6 +11,7 @@ void store(uint16_t entry);  // a full buffer drops the entry, as the BIOS beeps
 bool available();
 bool full();
 uint16_t read();  // 0 when empty
+uint32_t entries_read();  // by read() so far: a wait tells from it that a key was taken
 void clear();
 
 }  // namespace pc::bios_keyboard

@@ -81,6 +81,17 @@ void service_interrupts()
     mouse_driver::deliver_events();
 }
 
+int64_t ns_to_timer_interrupt()
+{
+    power_on();
+    if (!vectors[8])
+        return -1;
+    // The BIOS's own routines only count: a second's ticks delivered at once
+    // leave the count as right as ticks delivered one by one.
+    bool counting_only = vectors[8] == bios_timer::int8 && (!vectors[0x1C] || vectors[0x1C] == bios_timer::int1c);
+    return counting_only ? interval_timer::ns_to_lost_ticks() : interval_timer::ns_to_next_tick();
+}
+
 namespace test {
 void set_mouse_present(bool present)
 {

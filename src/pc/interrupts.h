@@ -8,6 +8,8 @@
 
 #include "pc/regs.h"
 
+#include <cstdint>
+
 namespace pc {
 
 using interrupt_routine = void (*)();
@@ -23,6 +25,12 @@ void setvect(int number, interrupt_routine routine);
 // then each waiting keyboard byte through INT 9, then the mouse driver's user
 // routine for each mouse event.
 void service_interrupts();
+
+// How long the PC can wait for input before a timer interrupt must run, in
+// nanoseconds: until the next tick while a program's routine hooks the timer,
+// otherwise until just before the BIOS's tick count would fall behind; -1 when
+// no tick will come.
+int64_t ns_to_timer_interrupt();
 
 }  // namespace pc
 

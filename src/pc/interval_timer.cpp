@@ -133,6 +133,33 @@ void deliver()
     deliver_due();
 }
 
+int64_t ns_to_next_tick()
+{
+    if (owed)
+        return 0;
+    if (!ch.counting)
+        return -1;
+    int64_t t = now();
+    start_at(t);
+    return due_ns > t ? due_ns - t : 0;
+}
+
+int64_t ns_to_lost_ticks()
+{
+    if (owed)
+        return 0;
+    if (!ch.counting)
+        return -1;
+    int64_t t = now();
+    start_at(t);
+    // A tick short of the second's worth that deliver_due gives at once, so that
+    // a wake-up a little late still loses none.
+    uint64_t second = (input_hz + ch.divisor - 1) / ch.divisor;
+    uint64_t spare = second > 2 ? second - 2 : 0;
+    int64_t last = epoch + ns_for(due_clock + spare * ch.divisor);
+    return last > t ? last - t : 0;
+}
+
 void write_command(uint8_t value)
 {
     if (value >> 6 != 0)

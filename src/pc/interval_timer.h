@@ -19,6 +19,12 @@ uint8_t read_data();                // port 40h: the count, latched or running
 // next call, so the tick routines are never re-entered.
 void deliver();
 
+// For a wait: nanoseconds until the next tick is due (0 when one is due now),
+// and until the last moment a delivery still gives every tick due by then; -1
+// while the timer does not count (a mode byte without its divisor yet).
+int64_t ns_to_next_tick();
+int64_t ns_to_lost_ticks();
+
 }  // namespace pc::interval_timer
 
 namespace pc::test {

@@ -30,6 +30,8 @@ struct driver_state {
     std::vector<pending_event> events;
 };
 
+uint32_t reported = 0;
+
 driver_state &state()
 {
     static driver_state s;
@@ -62,6 +64,8 @@ void report_button(regs &r, button_log (&log)[3])
     r.bx = entry.count;
     r.cx = static_cast<uint16_t>(entry.x);
     r.dx = static_cast<uint16_t>(entry.y);
+    if (entry.count)
+        ++reported;
     entry.count = 0;
 }
 
@@ -170,6 +174,8 @@ void deliver_events()
         s.user_routine(r);
     }
 }
+
+uint32_t events_reported() { return reported; }
 
 bool cursor_shown(int &column, int &row)
 {

@@ -22,6 +22,10 @@ void button(int which, bool down);  // 0 left, 1 right, 2 middle
 // Calls the user routine for the events that happened since the last call.
 void deliver_events();
 
+// Press and release reports (05h, 06h) that gave a count, so far: a wait tells
+// from it that the program took an event.
+uint32_t events_reported();
+
 // Whether the driver's cursor is shown, and on which cell (from 0).
 bool cursor_shown(int &column, int &row);
 

@@ -40,7 +40,7 @@ TEST(ConsoleInput, TheEndOfStandardInputEndsTheLineAndAnswersAsEscape)
     // Standard input from /dev/null, as run_process gives it.
     auto result = run_process(CONSOLE_INPUT_EXE, {});
     EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out, " \nline 0 ''\nanswer 2\n");
+    EXPECT_EQ(result.out, "name:  \nline 0 ''\nanswer 2\n");
 }
 
 TEST(ConsoleInput, TheLineIsEchoedAndTheAnswersCentredOnTheTextScreen)
@@ -50,11 +50,14 @@ TEST(ConsoleInput, TheLineIsEchoedAndTheAnswersCentredOnTheTextScreen)
     // Typed only once the program has the terminal, or the terminal would echo them itself.
     ASSERT_TRUE(term.wait_for([&] { return term.row_text(0) == std::string(33, ' ') + "console input"; }))
         << term.screen_text();
+    // The prompt, printed before the program first waited, is there, and the
+    // echo follows it.
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "name:"; })) << term.screen_text();
     term.send("abc");
-    ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "abc"; })) << term.screen_text();
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "name: abc"; })) << term.screen_text();
     term.send("\x7f");
-    ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "ab"; })) << term.screen_text();
-    EXPECT_EQ(term.cursor(), (std::pair{3, 3}));
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "name: ab"; })) << term.screen_text();
+    EXPECT_EQ(term.cursor(), (std::pair{9, 3}));
     term.send("\x1b[Ad\r");
     EXPECT_TRUE(term.wait_for([&] { return term.row_text(3) == std::string(34, ' ') + "line 1 'abd'"; }))
         << term.screen_text();
@@ -62,7 +65,12 @@ TEST(ConsoleInput, TheLineIsEchoedAndTheAnswersCentredOnTheTextScreen)
         << term.screen_text();
     term.send("Y");
     EXPECT_EQ(term.wait_exit(), 0);
-    EXPECT_NE(term.screen_text().find("\nanswer 0\n"), std::string::npos) << term.screen_text();
+    // The last text screen stays on the normal screen, the prompt once: what went
+    // there before the text screen took over was taken back.
+    std::string screen = term.screen_text();
+    EXPECT_NE(screen.find("\nanswer 0\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("name: abd"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("name:"), screen.rfind("name:")) << screen;
 }
 
 }  // namespace

@@ -124,10 +124,21 @@ TEST_F(TerminalIo, TerminationRestoresTheTerminal)
 
 TEST(TerminalSize, SmallTerminalGetsANoticeUntilResized)
 {
-    pty_terminal term(20, 40);  // too narrow for the notice on one line: it wraps
+    pty_terminal term(20, 40);  // too narrow for the notice on one line: it breaks between words
     term.start(TERMECHO_EXE, {}, xterm);
-    ASSERT_TRUE(term.wait_for([&] { return term.row_text(0).find("80 x 25") != std::string::npos; })) << term.screen_text();
-    EXPECT_EQ(term.row_text(0) + term.row_text(1), "This needs a terminal of 80 x 25 or more; this one is 40 x 20.");
+    auto shows = [&](const std::vector<std::string> &lines) {
+        return term.wait_for([&] {
+            for (size_t row = 0; row < lines.size(); ++row)
+                if (term.row_text(static_cast<int>(row)) != lines[row])
+                    return false;
+            return true;
+        });
+    };
+    EXPECT_TRUE(shows({"This needs a terminal of 80 x 25 or", "more; this one is 40 x 20."})) << term.screen_text();
+    term.resize(10, 16);
+    EXPECT_TRUE(shows({"This needs a", "terminal of 80 x", "25 or more; this", "one is 16 x 10."})) << term.screen_text();
+    term.resize(3, 6);  // what does not fit is cut
+    EXPECT_TRUE(shows({"This", "needs", "a"})) << term.screen_text();
     term.resize(25, 80);
     EXPECT_TRUE(term.wait_for([&] { return term.row_text(0).find("termecho:") != std::string::npos; })) << term.screen_text();
     term.resize(30, 100);  // larger is fine: drawn again at the top left

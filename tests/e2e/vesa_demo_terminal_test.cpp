@@ -51,6 +51,25 @@ TEST_F(VesaDemoTerminal, PictureUntilAKeyThenTheReport)
     EXPECT_NE(log.find(" - Closing log file...\r\n"), std::string::npos) << log;
 }
 
+// The picture's library renders in threads of its own; a continue after a stop
+// (and any signal that wakes a wait) must still reach the wait for the key, which
+// here, with nothing ever due, nothing else would end.
+TEST_F(VesaDemoTerminal, AContinueAfterAStopWakesTheWaitBehindThePicture)
+{
+    term.start(VESA_DEMO_EXE, {"untimed"}, xterm);
+    ASSERT_TRUE(term.wait_for([&] { return term.coloured_cells() > 80 * 20; })) << term.screen_text();
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        term.signal(SIGSTOP);
+        term.written_elsewhere("\x1b[0m\x1b[2J\x1b[H[1]+  Stopped");
+        ASSERT_EQ(term.coloured_cells(), 0);
+        term.signal(SIGCONT);
+        ASSERT_TRUE(term.wait_for([&] { return term.coloured_cells() > 80 * 20; })) << term.screen_text();
+    }
+    term.send("x");
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
 TEST_F(VesaDemoTerminal, WithoutVbeOnlyTheReportShows)
 {
     auto env = xterm;

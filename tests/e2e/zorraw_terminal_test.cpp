@@ -226,6 +226,43 @@ TEST_F(ZorrawTerminal, In256ColoursHuesStay)
     EXPECT_EQ(term.wait_exit(), 1);
 }
 
+// Inside tmux or screen, variables that come from the terminal outside choose no
+// sixels or kitty graphics, which the multiplexer would drop: block symbols show.
+TEST_F(ZorrawTerminal, InAMultiplexerTheOuterTerminalChoosesNoGraphics)
+{
+    const testing_support::environment cases[] = {
+        {{"TERM", "tmux-256color"}, {"TMUX", "default,1,0"}, {"KONSOLE_VERSION", "220401"}, {"COLORTERM", "truecolor"}},
+        {{"TERM", "screen-256color"}, {"STY", "1.pts-0.host"}, {"TERM_PROGRAM", "WezTerm"}, {"COLORTERM", "truecolor"}},
+        {{"TERM", "xterm-256color"}, {"TMUX", "default,1,0"}, {"TERM_PROGRAM", "WezTerm"}, {"COLORTERM", "truecolor"}},
+    };
+    for (const auto &env : cases) {
+        SCOPED_TRACE(env[0].second);
+        pty_terminal t{25, 80};
+        t.start(ZORRAW_EXE, {"pic001", "/d"}, env);
+        EXPECT_TRUE(t.wait_for([&] { return picture_shown(t); })) << t.screen_text();
+        EXPECT_EQ(t.output().find("\x1bP"), std::string::npos);   // a sixel picture
+        EXPECT_EQ(t.output().find("\x1b_G"), std::string::npos);  // a kitty one
+        t.send("x");
+        EXPECT_EQ(t.wait_exit(), 1);
+    }
+}
+
+// The Linux console has 16 colours and no 256-colour sequences: the picture comes
+// in the nearest of the 16, not without colour.
+TEST_F(ZorrawTerminal, OnTheLinuxConsoleTheSixteenColours)
+{
+    term.start(ZORRAW_EXE, {"pic001", "/d"}, {{"TERM", "linux"}, {"COLORTERM", ""}});
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term) && term.unechoed(); })) << term.screen_text();
+    EXPECT_EQ(term.output().find(";5;"), std::string::npos);
+    EXPECT_EQ(term.output().find(";2;"), std::string::npos);
+    auto [first, width] = picture_extent(term, 10);
+    auto left = term.at(10, first + width / 4), right = term.at(10, first + width * 3 / 4);
+    EXPECT_GT(left.bg_red, left.bg_blue + 100);
+    EXPECT_GT(right.bg_blue, right.bg_red + 100);
+    term.send("x");
+    EXPECT_EQ(term.wait_exit(), 1);
+}
+
 TEST_F(ZorrawTerminal, TerminalIsRestoredWhenTerminated)
 {
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {

@@ -552,6 +552,22 @@ TEST_F(ZorrawmTerminal, DisplayShowsThePictureUntilAKeyThatTheWindowThenTakes)
     }
 }
 
+// Inside tmux, the terminal's own answer, not the variables from the terminal
+// outside, tells whether sixels can be sent.
+TEST_F(ZorrawmTerminal, InTmuxThePictureIsInSixelsOnlyWhenTheTerminalSaysSo)
+{
+    testing_support::write_bytes("PIC001.RAW", halves());
+    term.answer("\x1b[c", "\x1b[?62;4;22c");
+    start({{"TERM", "tmux-256color"}, {"TMUX", "default,1,0"}});
+    load_by_typing("pic001.raw");
+    size_t before = term.output().size();
+    click_main(display_place);
+    ASSERT_TRUE(term.wait_for([&] { return term.output().find("\x1bP", before) != std::string::npos; }))
+        << term.screen_text();
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 1);
+}
+
 struct escaped_dialog {
     const char *name;
     button_place opener;

@@ -82,6 +82,27 @@ TEST_F(Console, CursorAndCells)
     EXPECT_EQ(pc::wherex(), 1);
 }
 
+// Column 80 is the screen's last, where the cursor can stand: a character
+// written there fills it, and only then does the cursor go to the next line.
+TEST_F(Console, TheCursorStandsInColumnEighty)
+{
+    pc::gotoxy(80, 25);
+    EXPECT_EQ(pc::wherex(), 80);
+    EXPECT_EQ(pc::wherey(), 25);
+    EXPECT_EQ(pc::text::cursor().column, 79);
+    pc::text_info info;
+    pc::gettextinfo(info);
+    EXPECT_EQ(info.curx, 80);
+    pc::gotoxy(79, 24);
+    pc::putch('y');
+    EXPECT_EQ(pc::wherex(), 80);
+    EXPECT_EQ(pc::wherey(), 24);
+    pc::putch('z');
+    EXPECT_EQ(row_text(24).substr(78), "yz");
+    EXPECT_EQ(pc::wherex(), 1);
+    EXPECT_EQ(pc::wherey(), 25);
+}
+
 TEST_F(Console, KeysComeAsDosDeliversThem)
 {
     EXPECT_EQ(pc::kbhit(), 0);

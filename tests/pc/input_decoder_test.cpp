@@ -27,6 +27,14 @@ input_event mouse(mouse_report::action_type action, uint8_t button, int column, 
 }
 
 // Feeds the chunks one after another, then lets the time-out pass.
+input_event attributes(bool sixels)
+{
+    input_event e;
+    e.type = input_event::device_attributes;
+    e.sixels = sixels;
+    return e;
+}
+
 std::vector<input_event> decode(std::initializer_list<std::string> chunks, bool time_out = true)
 {
     input_decoder d;
@@ -79,6 +87,9 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"UTF-8 with no place in code page 437", {"\xe2\x82\xac" "b"}, {key('b', 48, 48)}},
         {"sequence split over reads", {"\x1b", "[", "1;5", "A"}, {grey(141, 72)}},
         {"UTF-8 split over reads", {"\xc3", "\xa9"}, {key(0x82, 0, 0)}},
+        // An overlong form (an A in two, three or four bytes) would slip a
+        // character past a filter of the bytes: none gives a key.
+        {"overlong UTF-8 gives no key", {"\xc1\x81", "\xe0\x81\x81", "\xf0\x80\x81\x81", "b"}, {key('b', 48, 48)}},
         {"unknown sequence dropped", {"\x1b[I\x1b[99~z"}, {key('z', 44, 44)}},
         {"malformed sequence dropped at the stray byte", {"\x1b[12\x01q"}, {key(1, 30, 30), key('q', 16, 16)}},
         {"cut-short sequence after the time-out", {"\x1b["}, {key(27, 1, 1), key('[', 26, 26)}},
@@ -91,6 +102,8 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"motion, with and without a button", {"\x1b[<35;30;8M\x1b[<32;31;8M"},
          {mouse(mouse_report::motion, 0, 30, 8), mouse(mouse_report::motion, 0, 31, 8)}},
         {"wheel ignored", {"\x1b[<64;5;5M"}, {}},
+        {"device attributes, with and without sixels", {"\x1b[?62;4;22c\x1b[?1;2c\x1b[?64;14c"},
+         {attributes(true), attributes(false), attributes(false)}},
         {"mouse report split", {"\x1b[<0;1", "0;5M"}, {mouse(mouse_report::press, 0, 10, 5)}},
     };
     for (const auto &c : cases)

@@ -152,6 +152,39 @@ TEST_F(IntervalTimer, AtMostASecondsWorthOfMissedTicksAndTheRestDropped)
     }
 }
 
+// What a wait for input may sleep through: a hooked timer's next tick, or with
+// only the BIOS counting, as many ticks as the next delivery still gives in full.
+TEST_F(IntervalTimer, AWaitEndsAtTheNextTickOnlyWhenAProgramHooksTheTimer)
+{
+    EXPECT_EQ(pc::ns_to_timer_interrupt(), periods(65536, 1));  // INT 1Ch counts here
+    pc::test::advance_timer_clock(periods(65536, 1) / 2);
+    EXPECT_EQ(pc::ns_to_timer_interrupt(), periods(65536, 1) - periods(65536, 1) / 2);
+
+    pc::setvect(0x1C, saved_int1c);
+    for (uint16_t divisor : {0, 11932}) {
+        program(0x36, divisor);
+        uint32_t d = divisor ? divisor : 65536;
+        int64_t wait = pc::ns_to_timer_interrupt();
+        int64_t second = (pc::interval_timer::input_hz + d - 1) / d;
+        EXPECT_EQ(wait, periods(d, second - 1)) << divisor;
+        EXPECT_LT(wait, ns_per_second) << divisor;
+        uint32_t before = pc::bios_timer::ticks();
+        pc::test::advance_timer_clock(wait);
+        pc::service_interrupts();
+        EXPECT_EQ(pc::bios_timer::ticks() - before, static_cast<uint32_t>(second - 1)) << divisor;
+    }
+
+    // A program's own INT 8 wants every tick.
+    program(0x36, 0);
+    pc::setvect(8, [] {});
+    EXPECT_EQ(pc::ns_to_timer_interrupt(), periods(65536, 1));
+    pc::setvect(8, nullptr);
+    EXPECT_EQ(pc::ns_to_timer_interrupt(), -1);
+    pc::setvect(8, saved_int8);
+    pc::outportb(0x43, 0x36);  // no divisor yet: no tick will come
+    EXPECT_EQ(pc::ns_to_timer_interrupt(), -1);
+}
+
 TEST_F(IntervalTimer, ANewModeStopsTheCountUntilItsDivisorIsWritten)
 {
     pc::outportb(0x43, 0x36);

@@ -155,6 +155,22 @@ TEST(TextView, HardwareCursorBecomesTheTerminalCursor)
     EXPECT_NE(writer.update(f).find("\x1b[1 q"), std::string::npos);
     f.cursor_visible = false;
     EXPECT_EQ(writer.update(f), "\x1b[?25l");
+
+    // In the last column, with that cell drawn in the same frame: autowrap is off,
+    // so the terminal's cursor stays there.
+    f.cursor_visible = true;
+    for (int row : {24, 3}) {
+        f.cursor_column = 79;
+        f.cursor_row = row;
+        f.cells[(row * 80 + 79) * 2] = 'x';
+        term.write(writer.update(f));
+        EXPECT_EQ(term.cursor().row, row);
+        EXPECT_EQ(term.cursor().col, 79);
+        f.cells[(row * 80 + 78) * 2] = 'w';
+        term.write(writer.update(f));
+        EXPECT_EQ(term.cursor().col, 79);
+        EXPECT_EQ(term.cell(row, 78).chars[0], static_cast<uint32_t>('w'));
+    }
 }
 
 TEST(TextView, Without256ColoursTheThemedSixteenAreAvoided)

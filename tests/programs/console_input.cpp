@@ -1,5 +1,6 @@
-// A program for the end-to-end tests only: reads a line and a yes/no answer from
-// the console and prints what it got, centred.
+// A program for the end-to-end tests only: reads a line after a prompt printed
+// to standard output and a yes/no answer from the console, and prints what it
+// got, centred.
 #include "common/genutil.h"
 #include "pc/conio.h"
 
@@ -9,6 +10,7 @@ int main()
 {
     cprintf_centx(1, "%s", "console input");
     pc::gotoxy(1, 3);
+    std::printf("name: ");
     char line[41];
     int16_t ended_by = get_line(line, 40);
     std::printf("\n");

@@ -1,11 +1,17 @@
 // A program for the terminal tests: a 640 x 480 picture in 256 colours drawn
 // with lines and filled rectangles, shown until a key; then, in text mode, the
 // VBE report. It ends with status 0, or 1 when the mode could not be set.
+//
+//   vesa_demo            as above
+//   vesa_demo untimed    with no timer interrupt, so nothing is ever due: the
+//                        wait for the key lasts until input or a signal
+#include "pc/interrupts.h"
 #include "common/fileutil.h"
 #include "commonsv/svga.h"
 #include "pc/conio.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -25,9 +31,11 @@ void draw()
 
 }  // namespace
 
-int main()
+int main(int argc, char **argv)
 {
     open_log_file("vesademo.log");
+    if (argc > 1 && std::string(argv[1]) == "untimed")
+        pc::setvect(8, nullptr);
     int status = 0;
     if (install_vesa(640, 480, 8)) {
         draw();

@@ -6,6 +6,7 @@
 #include "pc/host/picture.h"
 #include "pc/host/terminal.h"
 #include "pc/host/text_view.h"
+#include "pc/interrupts.h"
 #include "pc/keyboard_controller.h"
 #include "pc/mouse_driver.h"
 #include "pc/text_screen.h"
@@ -21,12 +22,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace pc::host {
 namespace {
 
-constexpr int key_wait_ms = 10;  // a polling loop should not spin the host's CPU
 // What a read gets at the end of input, as DOS gave Ctrl-Z for redirected input.
 constexpr keyboard_controller::key end_of_input{0x1A, 0x2C, 0, false, false};
 // Set once that Ctrl-Z has been given, so that it can be told from a typed one.
@@ -80,14 +81,21 @@ input_decoder &decoder()
 std::chrono::steady_clock::time_point last_input;
 FILE *real_stdout = nullptr;
 
+// Waits still to come that must not block, as the program has yet to act on
+// input that came (see nothing_to_do).
+int unsettled_waits = 0;
+
 void dispatch(const std::vector<input_event> &events)
 {
+    if (!events.empty())
+        unsettled_waits = 2;
     for (const input_event &e : events) {
-        if (e.type == input_event::terminal_answered) {
-            terminal::answer_received();
-        } else if (e.type == input_event::keyboard_protocol) {
+        if (e.type == input_event::keyboard_protocol) {
             terminal::report_key_releases();
             decoder().report_releases(true);
+        } else if (e.type == input_event::device_attributes) {
+            terminal::answer_received();
+            picture::terminal_answered(e.sixels);
         } else if (e.type == input_event::key) {
             keyboard_controller::key k{e.k.ascii, e.k.code, e.k.make, e.k.grey, e.k.shift, e.k.stores};
             if (e.k.stroke == key_press::tap) {
@@ -129,8 +137,56 @@ void take_queued_input()
     next();
 }
 
-// Reads what standard input holds, waiting up to wait_ms for the first byte;
-// false at its end.
+// A wait for input lasts until something can change: input, a signal, or the
+// next event due. The programs poll in loops, so a wait that returned sooner
+// would only come round again.
+//
+// But a loop may read the mouse before it waits in the key test and act on what it
+// read after it, and input can come at any call of a pass, after the loop read
+// the mouse's position and before it took the events: the pass after the next
+// wait is the first sure to act on it, so neither that wait nor the one after
+// blocks. A pass that took a key or a mouse event acts on it after its wait, and
+// one event a pass may leave more for the next: that wait does not block either.
+// Only a loop that has found nothing for a while waits for what is next.
+bool nothing_to_do()
+{
+    static uint32_t keys_seen = 0, mouse_seen = 0;
+    uint32_t keys = bios_keyboard::entries_read(), mouse = mouse_driver::events_reported();
+    bool quiet = unsettled_waits == 0 && keys == keys_seen && mouse == mouse_seen;
+    if (unsettled_waits > 0)
+        --unsettled_waits;
+    keys_seen = keys;
+    mouse_seen = mouse;
+    return quiet;
+}
+
+int64_t wait_limit() { return nothing_to_do() ? ns_to_timer_interrupt() : 0; }
+
+int64_t sooner(int64_t a, int64_t b) { return a < 0 ? b : b < 0 ? a : std::min(a, b); }
+
+// poll() for up to timeout_ns (-1: until input or a signal). The signals
+// that ask for something are held off from the check to the wait, so that one
+// coming just before it wakes the wait rather than waiting behind it.
+int wait_for(pollfd *fds, nfds_t count, int64_t timeout_ns)
+{
+    if (timeout_ns == 0)
+        return ::poll(fds, count, 0);
+    sigset_t wake, before;
+    sigemptyset(&wake);
+    for (int s : {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT})
+        sigaddset(&wake, s);
+    ::sigprocmask(SIG_BLOCK, &wake, &before);
+    int ready = 0;
+    if (!terminal::termination_pending() && !(chosen().draw && terminal::resize_pending())) {
+        timespec limit{static_cast<time_t>(timeout_ns / 1000000000), static_cast<long>(timeout_ns % 1000000000)};
+        ready = ::ppoll(fds, count, timeout_ns < 0 ? nullptr : &limit, &before);
+    }
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    return ready;
+}
+
+// Reads what standard input holds, waiting for the first byte with wait (until
+// the next event due); false at its end.
 bool input_ended = false;
 
 // The terminal the program runs in has hung up (closed, or its window gone): it
@@ -144,21 +200,22 @@ void terminal_gone()
     std::exit(128 + SIGHUP);
 }
 
-bool read_input(int wait_ms)
+bool read_input(bool wait)
 {
+    int64_t timeout = wait ? wait_limit() : 0;
     if (input_ended) {
-        ::poll(nullptr, 0, wait_ms);  // nothing more will come: just do not spin
+        wait_for(nullptr, 0, timeout);  // nothing more will come: just do not spin
         return false;
     }
     // While the program is behind, keys wait in the keyboard and the rest in the
     // pipe or the terminal, so that long input is neither lost nor held in memory.
     if (keyboard_controller::backlog() > 256) {
-        ::poll(nullptr, 0, wait_ms);  // a loop that takes no keys must not spin
+        wait_for(nullptr, 0, timeout);  // a loop that takes no keys must not spin
         return true;
     }
     // In the background the terminal is the shell's: not even read.
     if (text_screen_shown && !terminal::hold_terminal()) {
-        ::poll(nullptr, 0, wait_ms);
+        wait_for(nullptr, 0, sooner(timeout, 100000000));  // until fg, which may send no SIGCONT
         return true;
     }
     std::vector<input_event> events;
@@ -168,16 +225,17 @@ bool read_input(int wait_ms)
         dispatch(events);
         events.clear();
         last_input = std::chrono::steady_clock::now();
+        timeout = 0;
     }
     bool open = true;
     pollfd input{STDIN_FILENO, POLLIN, 0};
-    int timeout = wait_ms;
     if (decoder().pending()) {
         // A lone Escape is told from a sequence by time: wait no longer than that.
-        auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_input);
-        timeout = std::clamp(input_decoder::escape_timeout_ms - static_cast<int>(waited.count()), 0, wait_ms);
+        auto waited = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - last_input);
+        int64_t left = std::max<int64_t>(input_decoder::escape_timeout_ms * 1000000LL - waited.count(), 0);
+        timeout = wait ? sooner(timeout, left) : 0;
     }
-    while (keyboard_controller::backlog() <= 256 && ::poll(&input, 1, timeout) > 0) {
+    while (keyboard_controller::backlog() <= 256 && wait_for(&input, 1, timeout) > 0) {
         char bytes[4096];
         ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR)
@@ -202,16 +260,97 @@ bool read_input(int wait_ms)
     return open;
 }
 
-// Console output lands on the text screen while it is shown, as under DOS.
+// The lines that went to the normal screen before the text screen took over, in
+// cells (the last one still open), so that the text screen, which holds them
+// too, can take their place; the last thousand are kept. (Global constructors
+// may show the text screen before this file's own have run.)
+std::deque<size_t> &forwarded_lines()
+{
+    static std::deque<size_t> lines{0};
+    return lines;
+}
+
+void note_forwarded(const char *data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        auto c = static_cast<unsigned char>(data[i]);
+        size_t &line = forwarded_lines().back();
+        if (c == '\n') {
+            forwarded_lines().push_back(0);
+            if (forwarded_lines().size() > 1000)
+                forwarded_lines().pop_front();
+        } else if (c == '\r') {
+            line = 0;
+        } else if (c == '\b') {
+            line -= line > 0 ? 1 : 0;
+        } else if (c == '\t') {
+            line = (line / 8 + 1) * 8;
+        } else if (c >= 0x20 && (c < 0x80 || c >= 0xC0)) {
+            ++line;  // a UTF-8 character counts once
+        }
+    }
+}
+
+// Takes what note_forwarded counted off the normal screen: the cursor goes back
+// to where that output began and the rest of the screen is cleared.
+void take_back_forwarded()
+{
+    std::deque<size_t> &forwarded = forwarded_lines();
+    int columns = std::max(terminal::window_size().columns, 1);
+    size_t rows = 0;
+    for (size_t i = 0; i + 1 < forwarded.size(); ++i)
+        rows += std::max<size_t>(1, (forwarded[i] + columns - 1) / columns);
+    if (forwarded.back() > 0)
+        rows += (forwarded.back() - 1) / columns;
+    bool any = forwarded.size() > 1 || forwarded.back() > 0;
+    forwarded.assign(1, 0);
+    if (!any)
+        return;
+    std::string out = "\r";
+    if (rows > 0)
+        out += "\x1b[" + std::to_string(rows) + "A";
+    out += "\x1b[J";
+    terminal::write_out(out.data(), out.size());
+}
+
+// Console output lands on the text screen, as under DOS, whenever it is printed;
+// until the text screen takes over the terminal, it also goes to the normal
+// screen, where a program that only prints (the converter) keeps it.
 ssize_t console_write(void *, const char *data, size_t size)
 {
+    if (headless_forced) {
+        std::fwrite(data, 1, size, real_stdout);
+        return static_cast<ssize_t>(size);
+    }
     for (size_t i = 0; i < size; ++i) {
         if (data[i] == '\n')
             text::teletype('\r');
         text::teletype(static_cast<uint8_t>(data[i]));
     }
+    if (!text_screen_shown) {
+        terminal::write_out(data, size);
+        note_forwarded(data, size);
+    }
     return static_cast<ssize_t>(size);
 }
+
+// Standard output becomes the console, unbuffered, so that what is printed is on
+// the text screen at once, in order with what is written there directly; only
+// where the text screen can be shown.
+void take_standard_output()
+{
+    if (!chosen().draw || real_stdout)
+        return;
+    std::fflush(stdout);
+    cookie_io_functions_t io{nullptr, console_write, nullptr, nullptr};
+    if (FILE *console = fopencookie(nullptr, "w", io)) {
+        std::setvbuf(console, nullptr, _IONBF, 0);
+        real_stdout = stdout;
+        stdout = console;
+    }
+}
+
+[[maybe_unused]] const bool standard_output_taken = (take_standard_output(), true);
 
 // At the end the last text screen stays readable on the normal screen.
 void leave_text_screen_at_exit()
@@ -232,19 +371,14 @@ void show_text_screen()
     text_screen_shown = true;
     // An interactive program: a signal to end it lets it end as it always does.
     terminal::defer_termination();
+    take_back_forwarded();
     terminal::enter_fullscreen();
     terminal::raw_input(true);
     terminal::mouse_reports(mouse_driver::present());
     if (chosen().raw_keys)
         terminal::query_keyboard_protocol();
     terminal::at_normal_exit(leave_text_screen_at_exit);
-    std::fflush(stdout);
-    cookie_io_functions_t io{nullptr, console_write, nullptr, nullptr};
-    if (FILE *console = fopencookie(nullptr, "w", io)) {
-        std::setvbuf(console, nullptr, _IONBF, 0);
-        real_stdout = stdout;
-        stdout = console;
-    }
+    take_standard_output();
     text_view::forget();
 }
 
@@ -301,7 +435,7 @@ void poll_input()
     if (int signal_number = terminal::termination_requested())
         std::exit(128 + signal_number);
     if (text_screen_shown)
-        read_input(0);
+        read_input(false);
 }
 
 bool key_waiting()
@@ -312,7 +446,7 @@ bool key_waiting()
         return bios_keyboard::available();
     }
     if (text_screen_shown) {
-        read_input(key_wait_ms);
+        read_input(true);
         keyboard_controller::deliver();
         return bios_keyboard::available();
     }
@@ -321,7 +455,7 @@ bool key_waiting()
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&input, 1, 0);
     if (ready == 0)
-        ready = ::poll(&input, 1, key_wait_ms);
+        ready = wait_for(&input, 1, wait_limit());
     // End of input and a closed or broken input count as a key.
     return ready > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
 }
@@ -337,7 +471,7 @@ void wait_for_keys()
     }
     if (chosen().raw_keys)
         terminal::raw_input(true);
-    if (!read_input(key_wait_ms) && !decoder().pending())
+    if (!read_input(true) && !decoder().pending())
         give_end_of_input();
     keyboard_controller::deliver();
 }
@@ -376,7 +510,7 @@ bool wait_for_file(int handle, short events, int wait_ms)
             return true;
         if (!keys)
             continue;
-        read_input(0);
+        read_input(false);
         keyboard_controller::deliver();
         // What else is typed meanwhile is dropped: nothing waits for it.
         while (bios_keyboard::available()) {
@@ -398,7 +532,7 @@ void mouse_events_queried()
     if (headless_forced)
         take_queued_input();
     else if (text_screen_shown)
-        read_input(key_wait_ms);
+        read_input(true);
 }
 
 }  // namespace pc::host

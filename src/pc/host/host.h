@@ -4,6 +4,9 @@
 // On a terminal a graphics mode takes over the screen at once; the text screen
 // does so at the first poll in text mode (key test, key read, mouse call), so a
 // program that only prints, as the converter does, keeps the normal screen.
+// What is printed to standard output lands on the text screen too, whenever it
+// is printed; once the text screen takes over, it stands in for what went to
+// the normal screen before.
 #pragma once
 #include <functional>
 
@@ -21,11 +24,13 @@ void poll_input();
 
 // Whether a key waits, when the BIOS buffer is empty: on the text screen after
 // reading the terminal; otherwise by looking only, so the key stays unread (and
-// the end of standard input counts as a key). Waits a few ms when there is none.
+// the end of standard input counts as a key). With none, waits until input, a
+// signal or the next event due (a hooked timer's tick, the end of a lone
+// Escape's wait), as a loop that polls could not go on sooner anyway.
 bool key_waiting();
 
-// Waits a little for keys and puts them in the BIOS buffer (a key read needs
-// them); the end of standard input gives Ctrl-Z, as DOS read it.
+// Waits for keys as the key test does and puts them in the BIOS buffer (a key
+// read needs them); the end of standard input gives Ctrl-Z, as DOS read it.
 void wait_for_keys();
 
 // Whether a mouse can be reported: only a terminal has one.
@@ -33,7 +38,7 @@ bool has_mouse();
 
 // The mouse driver's button-event query. A loop that polls keys waits in the key
 // test; one that polls only the mouse (a window dragged with the button held)
-// waits here, a few ms for input, so that no loop spins and none waits twice a pass.
+// waits here, as the key test does, so that no loop spins and none waits twice a pass.
 void mouse_events_queried();
 void key_test_started();  // the key test is about to run
 

@@ -362,9 +362,17 @@ size_t input_decoder::decode_escape(size_t at, std::vector<input_event> &out, bo
             }
             return used;
         }
-        if (second == '[' && (last == 'u' || last == 'c') && !params.empty() && params[0] == '?') {
+        if (second == '[' && last == 'u' && !params.empty() && params[0] == '?') {
             input_event e;
-            e.type = last == 'u' ? input_event::keyboard_protocol : input_event::terminal_answered;
+            e.type = input_event::keyboard_protocol;
+            out.push_back(e);
+            return used;
+        }
+        if (second == '[' && last == 'c' && !params.empty() && params[0] == '?') {
+            input_event e;
+            e.type = input_event::device_attributes;
+            for (const std::vector<int> &f : split_parameters(params.substr(1)))
+                e.sixels = e.sixels || (!f.empty() && f[0] == 4);
             out.push_back(e);
             return used;
         }
@@ -420,6 +428,10 @@ size_t input_decoder::decode_utf8(size_t at, std::vector<input_event> &out, bool
             return i;  // broken: what came so far is dropped
         code = code << 6 | (next & 0x3F);
     }
+    // An overlong form (C0h and C1h never lead one at all) is no character.
+    static const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < least[length] || code > 0x10FFFF)
+        return length;
     int c = cp437_from_unicode(code);
     if (c > 0) {
         key_press k = key_for_character(static_cast<uint8_t>(c));

@@ -37,11 +37,13 @@ struct mouse_report {
 
 struct input_event {
     // keyboard_protocol: the terminal answered that it has the kitty keyboard protocol.
-    // terminal_answered: it gave its device attributes, the last answer to a query.
-    enum type_kind : uint8_t { key, mouse, keyboard_protocol, terminal_answered };
+    // device_attributes: its answer to the primary device attributes query, the last answer
+    // the program waits for.
+    enum type_kind : uint8_t { key, mouse, keyboard_protocol, device_attributes };
     type_kind type = key;
     key_press k;
     mouse_report m;
+    bool sixels = false;  // device_attributes: the terminal says it draws sixels (attribute 4)
     bool operator==(const input_event &) const = default;
 };
 

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <chafa.h>
+#include <csignal>
+#include <pthread.h>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <string>
 
@@ -22,6 +26,8 @@ struct chafa_library {
     ZOR_CHAFA_FUNCTION(chafa_term_db_get_default)                                                           \
     ZOR_CHAFA_FUNCTION(chafa_term_db_detect)                                                                \
     ZOR_CHAFA_FUNCTION(chafa_term_info_have_seq)                                                            \
+    ZOR_CHAFA_FUNCTION(chafa_term_info_copy)                                                                \
+    ZOR_CHAFA_FUNCTION(chafa_term_info_set_seq)                                                             \
     ZOR_CHAFA_FUNCTION(chafa_calc_canvas_geometry)                                                          \
     ZOR_CHAFA_FUNCTION(chafa_canvas_config_new)                                                             \
     ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_geometry)                                                    \
@@ -74,14 +80,40 @@ uint8_t widen(uint32_t value, uint8_t bits)
     return static_cast<uint8_t>(v | v >> bits);
 }
 
+bool answered_sixels = false;
+
+// Inside tmux or screen, variables such as KONSOLE_VERSION or TERM_PROGRAM come
+// from the terminal outside, whose graphics the multiplexer drops.
+bool in_multiplexer()
+{
+    const char *term = std::getenv("TERM");
+    return std::getenv("TMUX") || std::getenv("STY") ||
+           (term && (!std::strncmp(term, "screen", 6) || !std::strncmp(term, "tmux", 4)));
+}
+
 ChafaTermInfo *term_info()
 {
     static ChafaTermInfo *info = chafa().chafa_term_db_detect(chafa().chafa_term_db_get_default(), environ);
     return info;
 }
 
+// The terminal's description, with sixels where the terminal itself said it
+// draws them though its name does not tell.
+ChafaTermInfo *term_info_with_sixels()
+{
+    static ChafaTermInfo *info = [] {
+        ChafaTermInfo *copy = chafa().chafa_term_info_copy(term_info());
+        chafa().chafa_term_info_set_seq(copy, CHAFA_TERM_SEQ_BEGIN_SIXELS, "\033P%1;%2;%3q", nullptr);
+        chafa().chafa_term_info_set_seq(copy, CHAFA_TERM_SEQ_END_SIXELS, "\033\\", nullptr);
+        return copy;
+    }();
+    return info;
+}
+
 ChafaPixelMode best_pixel_mode()
 {
+    if (in_multiplexer())
+        return answered_sixels ? CHAFA_PIXEL_MODE_SIXELS : CHAFA_PIXEL_MODE_SYMBOLS;
     if (chafa().chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1))
         return CHAFA_PIXEL_MODE_KITTY;
     if (chafa().chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_BEGIN_SIXELS))
@@ -120,19 +152,52 @@ placement place(int width, int height, ChafaPixelMode pixel_mode)
     return p;
 }
 
+// chafa renders in threads of its own, started by the first picture: they must
+// not take the signals that wake a wait for input (a resize, a stop and a
+// continue, an end asked for), or the wait in the main thread sleeps through
+// them. Threads take the signal mask of the thread that starts them.
+class wake_signals_held {
+public:
+    wake_signals_held()
+    {
+        sigset_t wake;
+        sigemptyset(&wake);
+        for (int s : {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT})
+            sigaddset(&wake, s);
+        ::pthread_sigmask(SIG_BLOCK, &wake, &before_);
+    }
+    ~wake_signals_held() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    wake_signals_held(const wake_signals_held &) = delete;
+    wake_signals_held &operator=(const wake_signals_held &) = delete;
+
+private:
+    sigset_t before_;
+};
+
 GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPixelMode pixel_mode)
 {
+    wake_signals_held held;
     const placement &where = rendered = place(width, height, pixel_mode);
     ChafaCanvasConfig *config = chafa().chafa_canvas_config_new();
     chafa().chafa_canvas_config_set_geometry(config, where.columns, where.rows);
     chafa().chafa_canvas_config_set_cell_geometry(config, where.cell_width, where.cell_height);
     chafa().chafa_canvas_config_set_pixel_mode(config, pixel_mode);
-    if (terminal::truecolor() || pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS) {
+    // Not where the terminal's description has no 24-bit sequences (screen):
+    // chafa would print no colour at all.
+    bool direct = chafa().chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_SET_COLOR_FG_DIRECT);
+    if ((terminal::truecolor() && direct) || pixel_mode != CHAFA_PIXEL_MODE_SYMBOLS) {
         chafa().chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_TRUECOLOR);
     } else {
         // The cube and the grey ramp only (0-15 follow the user's theme), matched
-        // by how colours look: in plain RGB distance muted hues fall to grey.
-        chafa().chafa_canvas_config_set_canvas_mode(config, CHAFA_CANVAS_MODE_INDEXED_240);
+        // by how colours look: in plain RGB distance muted hues fall to grey. A
+        // terminal of 16 colours (the Linux console) gets the nearest of those,
+        // as the 256-colour sequences it lacks would leave the picture without colour.
+        ChafaCanvasMode mode = CHAFA_CANVAS_MODE_INDEXED_240;
+        if (!chafa().chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_SET_COLOR_FG_256))
+            mode = chafa().chafa_term_info_have_seq(term_info(), CHAFA_TERM_SEQ_SET_COLOR_FG_16)
+                       ? CHAFA_CANVAS_MODE_INDEXED_16
+                       : CHAFA_CANVAS_MODE_INDEXED_8;
+        chafa().chafa_canvas_config_set_canvas_mode(config, mode);
         chafa().chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_DIN99D);
     }
     ChafaSymbolMap *symbols = chafa().chafa_symbol_map_new();
@@ -141,7 +206,8 @@ GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPix
 
     ChafaCanvas *canvas = chafa().chafa_canvas_new(config);
     chafa().chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGB8, rgb.data(), width, height, width * 3);
-    GString *text = chafa().chafa_canvas_print(canvas, term_info());
+    GString *text = chafa().chafa_canvas_print(
+        canvas, pixel_mode == CHAFA_PIXEL_MODE_SIXELS && in_multiplexer() ? term_info_with_sixels() : term_info());
     chafa().chafa_canvas_unref(canvas);
     chafa().chafa_symbol_map_unref(symbols);
     chafa().chafa_canvas_config_unref(config);
@@ -226,5 +292,7 @@ void show(const vbe_mode &mode, std::span<const uint8_t> memory, bool force)
 }
 
 void forget() { last_shown.clear(); }
+
+void terminal_answered(bool sixels) { answered_sixels = sixels; }
 
 }  // namespace pc::picture

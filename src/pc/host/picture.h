@@ -19,4 +19,8 @@ void show(const vbe_mode &mode, std::span<const uint8_t> memory, bool force);
 // Forgets the picture last drawn, so the next show() draws.
 void forget();
 
+// What the terminal answered to the device attributes query: whether it draws
+// sixels. Inside tmux or screen only this answer chooses graphics.
+void terminal_answered(bool sixels);
+
 }  // namespace pc::picture

@@ -600,6 +600,9 @@ bool take_resized()
     return was;
 }
 
+bool resize_pending() { return resized != 0; }
+bool termination_pending() { return requested != 0; }
+
 void write_out(const char *data, size_t size)
 {
     stops_held held;

@@ -73,6 +73,10 @@ void take_control_key();
 
 size window_size();
 bool take_resized();  // true once after each change of the window's size
+// Looks without taking: a resize, or an end asked for, that no one has taken yet
+// (a wait for input must not start then).
+bool resize_pending();
+bool termination_pending();
 
 void write_out(const char *data, size_t size);
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace pc::text_view {
 namespace {
@@ -183,6 +185,34 @@ bool notice_shown = false;
 bool size_known = false;
 terminal::size last_size;
 
+// The text in lines of at most width cells, broken between words; a word wider
+// than the line is cut.
+std::vector<std::string> broken_between_words(const std::string &text, int width)
+{
+    std::vector<std::string> lines;
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        std::string word = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        if (!line.empty() && line.size() + 1 + word.size() > static_cast<size_t>(width)) {
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty())
+            line += ' ';
+        line += word;
+        while (line.size() > static_cast<size_t>(width)) {
+            lines.push_back(line.substr(0, static_cast<size_t>(width)));
+            line.erase(0, static_cast<size_t>(width));
+        }
+    }
+    if (!line.empty())
+        lines.push_back(line);
+    return lines;
+}
+
 }  // namespace
 
 void show(bool force)
@@ -195,13 +225,17 @@ void show(bool force)
     const terminal::size &size = last_size;
     if (size.columns < 80 || size.rows < 25) {
         if (!notice_shown || force) {
-            // Wrapped, or a narrow terminal cuts it short.
-            char notice[160];
-            int n = std::snprintf(notice, sizeof notice,
-                                  "\x1b[0m\x1b[2J\x1b[H\x1b[?7hThis needs a terminal of 80 x 25 or more; this one is %d x "
-                                  "%d.\x1b[?7l",
-                                  size.columns, size.rows);
-            terminal::write_out(notice, static_cast<size_t>(n));
+            char notice[96];
+            std::snprintf(notice, sizeof notice, "This needs a terminal of 80 x 25 or more; this one is %d x %d.",
+                          size.columns, size.rows);
+            std::string out = "\x1b[0m\x1b[2J";
+            int row = 1;
+            for (const std::string &line : broken_between_words(notice, size.columns)) {
+                if (row > size.rows)
+                    break;
+                out += "\x1b[" + std::to_string(row++) + "H" + line;
+            }
+            terminal::write_out(out.data(), out.size());
             notice_shown = true;
             writer().invalidate();
         }
