@@ -177,7 +177,8 @@ int wait_for(pollfd *fds, nfds_t count, int64_t timeout_ns)
         sigaddset(&wake, s);
     ::sigprocmask(SIG_BLOCK, &wake, &before);
     int ready = 0;
-    if (!terminal::termination_pending() && !(chosen().draw && terminal::resize_pending())) {
+    if (!terminal::termination_pending() && !terminal::continue_pending() &&
+        !(chosen().draw && terminal::resize_pending())) {
         timespec limit{static_cast<time_t>(timeout_ns / 1000000000), static_cast<long>(timeout_ns % 1000000000)};
         ready = ::ppoll(fds, count, timeout_ns < 0 ? nullptr : &limit, &before);
     }

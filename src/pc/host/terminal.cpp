@@ -602,6 +602,11 @@ bool take_resized()
 
 bool resize_pending() { return resized != 0; }
 bool termination_pending() { return requested != 0; }
+bool continue_pending()
+{
+    // Only where hold_terminal would take it: elsewhere it would stay pending.
+    return continued && !gone && (want_fullscreen || want_raw) && in_foreground();
+}
 
 void write_out(const char *data, size_t size)
 {

@@ -77,6 +77,8 @@ bool take_resized();  // true once after each change of the window's size
 // (a wait for input must not start then).
 bool resize_pending();
 bool termination_pending();
+// A continue the main flow has yet to set the terminal up again for.
+bool continue_pending();
 
 void write_out(const char *data, size_t size);
 
