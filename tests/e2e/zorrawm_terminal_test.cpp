@@ -679,9 +679,10 @@ TEST_F(ZorrawmTerminal, KeysAloneLoadConvertDisplayAndExit)
     term.send("\t\r");
     ASSERT_TRUE(term.wait_for([&] { return fs::exists("sub/pic001.pcx") && row_text(5).find("Convert") == std::string::npos; }))
         << term.screen_text();
-    term.send("d");
     testing_support::write_bytes("sub/PIC001.RAW", halves());
-    term.send(" ");  // leaves this picture
+    term.send("d");
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
+    term.send(" ");
     ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; }));
     term.send("\x1b" "d");  // Alt+D
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
