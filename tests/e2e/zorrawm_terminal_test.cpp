@@ -688,6 +688,13 @@ TEST_F(ZorrawmTerminal, KeysAloneLoadConvertDisplayAndExit)
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
     term.send(" ");
     ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; })) << term.screen_text();
+    // The other form of Load's and Convert's keys opens their dialog too.
+    for (const auto &[key, title] : {std::pair{"l", "Load RAW"}, std::pair{"\x1b" "c", "Convert to PCX"}}) {
+        term.send(key);
+        ASSERT_TRUE(dialog_open(title)) << term.screen_text();
+        term.send("\x1b");
+        ASSERT_TRUE(term.wait_for([&] { return row_text(5).find(title) == std::string::npos; })) << term.screen_text();
+    }
     term.send("\x1bx");  // Alt+X
     EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{"sub/pic001.pcx"});
