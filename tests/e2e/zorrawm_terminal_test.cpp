@@ -749,14 +749,22 @@ TEST_F(ZorrawmTerminal, KeysAloneLoadConvertDisplayAndExit)
     term.send("\t\r");
     ASSERT_TRUE(term.wait_for([&] { return fs::exists("sub/pic001.pcx") && row_text(5).find("Convert") == std::string::npos; }))
         << term.screen_text();
-    term.send("d");
     testing_support::write_bytes("sub/PIC001.RAW", halves());
-    term.send(" ");  // leaves this picture
+    term.send("d");
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
+    term.send(" ");
     ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; }));
     term.send("\x1b" "d");  // Alt+D
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
     term.send(" ");
     ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; })) << term.screen_text();
+    // The other form of Load's and Convert's keys opens their dialog too.
+    for (const auto &[key, title] : {std::pair{"l", "Load RAW"}, std::pair{"\x1b" "c", "Convert to PCX"}}) {
+        term.send(key);
+        ASSERT_TRUE(dialog_open(title)) << term.screen_text();
+        term.send("\x1b");
+        ASSERT_TRUE(term.wait_for([&] { return row_text(5).find(title) == std::string::npos; })) << term.screen_text();
+    }
     term.send("\x1bx");  // Alt+X
     EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{"sub/pic001.pcx"});

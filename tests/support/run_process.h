@@ -3,13 +3,16 @@
 #pragma once
 #include "support/exec_program.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <poll.h>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <fcntl.h>
@@ -21,12 +24,16 @@ struct process_result {
     int status = -1;  // the exit status, or -1 when the process did not exit
     std::string out;
     std::string err;  // standard error
+    bool timed_out = false;  // stopped at the time limit
 };
 
 struct process_options {
     environment env;  // added to the environment
     std::optional<rlim_t> file_size_limit;                 // bytes; SIGXFSZ is then ignored
     bool size_signal_default = false;  // SIGXFSZ left at its default, as a shell leaves it
+    // A program that hangs is stopped here, with all it started, and fails its
+    // test instead of holding the run up: far beyond any run's real time.
+    std::chrono::milliseconds time_limit{std::chrono::minutes(2)};
 };
 
 inline process_result run_process(const std::string &program, const std::vector<std::string> &args,
@@ -42,6 +49,7 @@ inline process_result run_process(const std::string &program, const std::vector<
     }
     pid_t pid = ::fork();
     if (pid == 0) {
+        ::setpgid(0, 0);  // its own group, so that a time-out stops what it started too
         ::dup2(pipe_fds[1], 1);
         ::dup2(err_fds[1], 2);
         ::close(pipe_fds[0]);
@@ -64,8 +72,20 @@ inline process_result run_process(const std::string &program, const std::vector<
     pollfd fds[2] = {{pipe_fds[0], POLLIN, 0}, {err_fds[0], POLLIN, 0}};
     std::string *into[2] = {&result.out, &result.err};
     int open_pipes = 2;
+    auto deadline = std::chrono::steady_clock::now() + options.time_limit;
+    auto stop = [&] {
+        ::kill(-pid, SIGKILL);
+        ::kill(pid, SIGKILL);
+        result.timed_out = true;
+    };
     while (open_pipes > 0) {
-        if (::poll(fds, 2, -1) < 0) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            stop();
+            break;
+        }
+        int ready = ::poll(fds, 2, static_cast<int>(std::min<long long>(left.count(), 60000)));
+        if (ready < 0) {
             if (errno == EINTR)
                 continue;
             break;
@@ -87,6 +107,21 @@ inline process_result run_process(const std::string &program, const std::vector<
         if (f.fd >= 0)
             ::close(f.fd);
     int status = 0;
+    // A program that closed its output but goes on is held to the same limit.
+    if (!result.timed_out) {
+        int exited = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+        if (exited >= 0) {
+            pollfd p{exited, POLLIN, 0};
+            int ready = 0;
+            do {
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+                ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000))) : 0;
+                if (ready == 0 && std::chrono::steady_clock::now() >= deadline)
+                    stop();
+            } while (!result.timed_out && (ready == 0 || (ready < 0 && errno == EINTR)));
+            ::close(exited);
+        }
+    }
     ::waitpid(pid, &status, 0);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
