@@ -80,9 +80,17 @@ input_decoder &decoder()
 std::chrono::steady_clock::time_point last_input;
 FILE *real_stdout = nullptr;
 
-void dispatch(const std::vector<input_event> &events)
+// Keys the keyboard holds before input is left in the terminal.
+constexpr size_t most_waiting = 256;
+
+// keys_may_drop: keys that find the keyboard full are lost, as on a PC, so that
+// the mouse events behind them still come through.
+void dispatch(const std::vector<input_event> &events, bool keys_may_drop = false)
 {
     for (const input_event &e : events) {
+        if (keys_may_drop && e.type == input_event::key && e.k.stroke != key_press::up &&
+            keyboard_controller::backlog() > most_waiting)
+            continue;
         if (e.type == input_event::keyboard_protocol) {
             terminal::report_key_releases();
             decoder().report_releases(true);
@@ -131,7 +139,9 @@ void take_queued_input()
 // false at its end.
 bool input_ended = false;
 
-bool read_input(int wait_ms)
+// for_mouse: a loop that polls the mouse alone (a frame drag) waits on it, so
+// input is read even while the keyboard is full.
+bool read_input(int wait_ms, bool for_mouse = false)
 {
     if (input_ended) {
         ::poll(nullptr, 0, wait_ms);  // nothing more will come: just do not spin
@@ -139,7 +149,7 @@ bool read_input(int wait_ms)
     }
     // While the program is behind, keys wait in the keyboard and the rest in the
     // pipe or the terminal, so that long input is neither lost nor held in memory.
-    if (keyboard_controller::backlog() > 256) {
+    if (!for_mouse && keyboard_controller::backlog() > most_waiting) {
         ::poll(nullptr, 0, wait_ms);  // a loop that takes no keys must not spin
         return true;
     }
@@ -152,7 +162,7 @@ bool read_input(int wait_ms)
         auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_input);
         timeout = std::clamp(input_decoder::escape_timeout_ms - static_cast<int>(waited.count()), 0, wait_ms);
     }
-    while (keyboard_controller::backlog() <= 256 && ::poll(&input, 1, timeout) > 0) {
+    while ((for_mouse || keyboard_controller::backlog() <= most_waiting) && ::poll(&input, 1, timeout) > 0) {
         char bytes[4096];
         ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR)
@@ -163,7 +173,7 @@ bool read_input(int wait_ms)
             break;
         }
         decoder().feed(bytes, static_cast<size_t>(n), events);
-        dispatch(events);
+        dispatch(events, for_mouse);
         events.clear();
         last_input = std::chrono::steady_clock::now();
         timeout = 0;
@@ -171,7 +181,7 @@ bool read_input(int wait_ms)
     if (decoder().pending() && (!open || std::chrono::steady_clock::now() - last_input >=
                                            std::chrono::milliseconds(input_decoder::escape_timeout_ms)))
         decoder().time_out(events);
-    dispatch(events);
+    dispatch(events, for_mouse);
     return open;
 }
 
@@ -322,7 +332,7 @@ void mouse_events_queried()
     if (headless_forced)
         take_queued_input();
     else if (text_screen_shown)
-        read_input(key_wait_ms);
+        read_input(key_wait_ms, true);
 }
 
 }  // namespace pc::host
