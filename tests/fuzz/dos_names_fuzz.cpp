@@ -296,9 +296,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case 5:
             check_names(dir.host);
             break;
-        case 6:
-            check_search(dir.host, in.ConsumeRandomLengthString(16), in.ConsumeIntegral<uint8_t>());
+        case 6: {  // a pattern in the directory itself: no path in it
+            std::string pattern = in.ConsumeRandomLengthString(16);
+            pattern.erase(std::remove_if(pattern.begin(), pattern.end(),
+                                         [](char c) { return c == '\\' || c == '/' || c == ':' || c == 0; }),
+                          pattern.end());
+            check_search(dir.host, pattern, in.ConsumeIntegral<uint8_t>());
             break;
+        }
         case 7:
             check_chdir(dir.host);
             break;
