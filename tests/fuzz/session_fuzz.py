@@ -7,10 +7,13 @@ left, the log well formed, the terminal as before (stty -a).
 
   session_fuzz.py --zorrawm PATH --zorsample PATH [--seconds N | --runs N] [--seed S]
 
-Run i uses the seed S + i; a failing run is replayed with --seed <its seed> --runs 1
+The event lists in corpus/session_fuzz/*.events (faults found before) are played
+first. Run i uses the seed S + i; a failing run is replayed with --seed <its seed> --runs 1
 (the events are the same; their timing is as close as the machine allows)."""
 import argparse
+import ast
 import fcntl
+import glob
 import os
 import random
 import re
@@ -64,8 +67,11 @@ class Session:
                     for stream in (0, 1, 2):
                         os.dup2(self.slave, stream)
                     os.closerange(3, 1024)
-                    os.chdir(cwd)
-                    os.execve(exe, [exe], env)
+                    try:
+                        os.chdir(cwd)
+                        os.execve(exe, [exe], env)
+                    finally:
+                        os._exit(127)
                 os.setpgid(pid, pid)
                 os.tcsetpgrp(self.slave, pid)
                 os.write(report_w, b"%d\n" % pid)
@@ -299,9 +305,9 @@ def check_log(path):
     return None
 
 
-def one_run(seed, exe, folder, names, logs):
-    rng = random.Random(seed)
-    evts = events(rng, names)
+def one_run(seed, exe, folder, names, logs, evts=None):
+    if evts is None:
+        evts = events(random.Random(seed), names)
     for f in os.listdir(logs):
         os.unlink(os.path.join(logs, f))
     env = {k: v for k, v in os.environ.items() if not k.startswith("ZORPC_")}
@@ -367,7 +373,18 @@ def main():
     runs = total_events = 0
     failed = known_count = 0
     seed = args.seed
+    # The regression set first: event lists that once found a fault.
+    replays = sorted(glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "session_fuzz", "*.events")))
     try:
+        for path in replays:
+            evts = [ast.literal_eval(line) for line in open(path) if line.startswith("(")]
+            faults, known, n, screen, _ = one_run(0, exe, folder, names, logs, evts)
+            runs += 1
+            total_events += n
+            if faults:
+                failed += 1
+                print("%s: FAULT: %s" % (os.path.basename(path), "; ".join(x.splitlines()[0] for x in faults)), flush=True)
+            restore(folder, baseline)
         while True:
             if args.runs is not None and runs >= args.runs:
                 break
