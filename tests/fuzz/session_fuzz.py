@@ -253,6 +253,20 @@ def quit_program(session):
     return None
 
 
+def where(pid):
+    """What a program that does not answer is doing: its state and its stack."""
+    try:
+        state = open("/proc/%d/stat" % pid).read().rsplit(")", 1)[1].split()[0]
+    except OSError:
+        state = "?"
+    text = "process state " + state
+    if shutil.which("gdb"):
+        bt = subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 25"],
+                            capture_output=True, text=True, timeout=60).stdout
+        text += "\n" + "\n".join(line for line in bt.splitlines() if line.startswith("#"))
+    return text
+
+
 def temp_files(folder):
     found = []
     for dirpath, dirnames, filenames in os.walk(folder):
@@ -327,7 +341,7 @@ def one_run(seed, exe, folder, names, logs, evts=None):
                 if mode[3] & termios.ICANON:
                     known.append("the terminal is cooked while the program runs, q not taken (stop/continue)")
                 else:
-                    faults.append("q not answered within a second")
+                    faults.append("q not answered within a second\n" + where(session.pid))
                 session.kill()
         if code not in (None, "quit", 1) and not faults:
             faults.append("exit code %d" % code)
