@@ -426,6 +426,8 @@ def main():
     finally:
         shutil.rmtree(folder, ignore_errors=True)
         shutil.rmtree(logs, ignore_errors=True)
+        if not args.work and not failed:
+            shutil.rmtree(work, ignore_errors=True)
     r = resource.getrusage(resource.RUSAGE_CHILDREN)
     print("runs: %d events: %d cpu: %.1f seconds: %.0f known: %d failed: %d" %
           (runs, total_events, r.ru_utime + r.ru_stime, time.monotonic() - start, known_count, failed))
