@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds and runs every test: a release build, then one under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then the fuzz targets for a few seconds each
+# (tools/fuzz runs them for longer).
 set -eu
 cd "$(dirname "$0")"
 tools/install-deps
@@ -8,3 +9,4 @@ export ZOR_REQUIRE_ORACLES=1
 export CMAKE_BUILD_PARALLEL_LEVEL="${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}"
 cmake --workflow --preset release
 cmake --workflow --preset sanitize
+cmake --workflow --preset fuzz

@@ -568,6 +568,24 @@ TEST_F(ZorrawmTerminal, InTmuxThePictureIsInSixelsOnlyWhenTheTerminalSaysSo)
     EXPECT_EQ(term.wait_exit(), 1);
 }
 
+// Keys typed while a button holds the frame fill the keyboard; the release behind
+// them must still end the drag, and the window take keys again.
+TEST_F(ZorrawmTerminal, ReleaseBehindAFullKeyboardEndsAFrameDrag)
+{
+    start();
+    press(40, 25);
+    term.send(std::string(400, 'x'));
+    // The release comes once the program has read the rest, in a read of its own.
+    term.wait_for([] { return false; }, 300);
+    release(40, 25);
+    int status = -1;
+    for (int i = 0; i < 25 && status == -1; ++i) {
+        term.send("q");
+        status = term.wait_exit(200);
+    }
+    EXPECT_EQ(status, 1) << term.screen_text();
+}
+
 struct escaped_dialog {
     const char *name;
     button_place opener;

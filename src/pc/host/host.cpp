@@ -85,11 +85,19 @@ FILE *real_stdout = nullptr;
 // input that came (see nothing_to_do).
 int unsettled_waits = 0;
 
-void dispatch(const std::vector<input_event> &events)
+// Keys the keyboard holds before input is left in the terminal.
+constexpr size_t most_waiting = 256;
+
+// keys_may_drop: keys that find the keyboard full are lost, as on a PC, so that
+// the mouse events behind them still come through.
+void dispatch(const std::vector<input_event> &events, bool keys_may_drop = false)
 {
     if (!events.empty())
         unsettled_waits = 2;
     for (const input_event &e : events) {
+        if (keys_may_drop && e.type == input_event::key && e.k.stroke != key_press::up &&
+            keyboard_controller::backlog() > most_waiting)
+            continue;
         if (e.type == input_event::keyboard_protocol) {
             terminal::report_key_releases();
             decoder().report_releases(true);
@@ -201,7 +209,9 @@ void terminal_gone()
     std::exit(128 + SIGHUP);
 }
 
-bool read_input(bool wait)
+// for_mouse: a loop that polls the mouse alone (a frame drag) waits on it, so
+// input is read even while the keyboard is full.
+bool read_input(bool wait, bool for_mouse = false)
 {
     int64_t timeout = wait ? wait_limit() : 0;
     if (input_ended) {
@@ -210,7 +220,7 @@ bool read_input(bool wait)
     }
     // While the program is behind, keys wait in the keyboard and the rest in the
     // pipe or the terminal, so that long input is neither lost nor held in memory.
-    if (keyboard_controller::backlog() > 256) {
+    if (!for_mouse && keyboard_controller::backlog() > most_waiting) {
         wait_for(nullptr, 0, timeout);  // a loop that takes no keys must not spin
         return true;
     }
@@ -223,7 +233,7 @@ bool read_input(bool wait)
     std::string typed = terminal::take_typed_meanwhile();
     if (!typed.empty()) {
         decoder().feed(typed.data(), typed.size(), events);
-        dispatch(events);
+        dispatch(events, for_mouse);
         events.clear();
         last_input = std::chrono::steady_clock::now();
         timeout = 0;
@@ -236,7 +246,7 @@ bool read_input(bool wait)
         int64_t left = std::max<int64_t>(input_decoder::escape_timeout_ms * 1000000LL - waited.count(), 0);
         timeout = wait ? sooner(timeout, left) : 0;
     }
-    while (keyboard_controller::backlog() <= 256 && wait_for(&input, 1, timeout) > 0) {
+    while ((for_mouse || keyboard_controller::backlog() <= most_waiting) && wait_for(&input, 1, timeout) > 0) {
         char bytes[4096];
         ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR)
@@ -249,7 +259,7 @@ bool read_input(bool wait)
             break;
         }
         decoder().feed(bytes, static_cast<size_t>(n), events);
-        dispatch(events);
+        dispatch(events, for_mouse);
         events.clear();
         last_input = std::chrono::steady_clock::now();
         timeout = 0;
@@ -257,7 +267,7 @@ bool read_input(bool wait)
     if (decoder().pending() && (!open || std::chrono::steady_clock::now() - last_input >=
                                            std::chrono::milliseconds(input_decoder::escape_timeout_ms)))
         decoder().time_out(events);
-    dispatch(events);
+    dispatch(events, for_mouse);
     return open;
 }
 
@@ -533,7 +543,7 @@ void mouse_events_queried()
     if (headless_forced)
         take_queued_input();
     else if (text_screen_shown)
-        read_input(true);
+        read_input(true, true);
 }
 
 }  // namespace pc::host
