@@ -492,6 +492,14 @@ bool wait_for_file(int handle, short events, int wait_ms)
         if (int signal_number = terminal::termination_requested())
             std::exit(128 + signal_number);
         bool keys = text_screen_shown && chosen().raw_keys && terminal::hold_terminal();
+        // Set up again after a continue, or resized: the screen is drawn now, not
+        // once the file is there.
+        if (terminal::resize_pending()) {
+            if (text_screen_shown)
+                present();
+            else
+                terminal::take_resized();  // nothing drawn yet: the first frame is whole
+        }
         int timeout = -1;
         if (wait_ms >= 0) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -504,7 +512,7 @@ bool wait_for_file(int handle, short events, int wait_ms)
             timeout = timeout < 0 ? input_decoder::escape_timeout_ms
                                   : std::min(timeout, static_cast<int>(input_decoder::escape_timeout_ms));
         pollfd wanted[2] = {{handle, events, 0}, {STDIN_FILENO, POLLIN, 0}};
-        int ready = ::poll(wanted, keys ? 2 : 1, timeout);
+        int ready = wait_for(wanted, keys ? 2 : 1, timeout < 0 ? -1 : timeout * 1000000LL);
         if (ready < 0 && errno != EINTR)
             return true;
         if (ready > 0 && handle >= 0 && wanted[0].revents)
