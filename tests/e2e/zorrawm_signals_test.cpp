@@ -396,4 +396,28 @@ TEST(ZorrawmSignals, OrphanedBehindTheTerminalWaitsThroughAResizeSignal)
     EXPECT_TRUE(term.wait_for([&] { return state_of(program) == 0 && log_closed(); })) << read_text("zorrawm.log");
 }
 
+// Its output to a file, its keys from the terminal: a continue that came with
+// no stop before it (kill -CONT) is taken at once, not left to set every wait
+// returning, and q still ends it.
+TEST(ZorrawmSignals, ContinuedWithOutputToAFileWaitsOn)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.start(ZORRAWM_EXE, {}, xterm, [] {
+        int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::close(out);
+    });
+    ASSERT_TRUE(term.wait_for([&] { return term.unechoed(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into its wait
+    long before = cpu_ticks(term.pid());
+    term.signal(SIGCONT);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // A spin takes the whole second; a wait, hardly a tick.
+    EXPECT_LT(cpu_ticks(term.pid()) - before, ::sysconf(_SC_CLK_TCK) / 4);
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
+}
+
 }  // namespace

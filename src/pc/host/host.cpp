@@ -214,8 +214,10 @@ bool read_input(bool wait)
         wait_for(nullptr, 0, timeout);  // a loop that takes no keys must not spin
         return true;
     }
-    // In the background the terminal is the shell's: not even read.
-    if (text_screen_shown && !terminal::hold_terminal()) {
+    // In the background the terminal is the shell's: not even read. (Held with
+    // nothing drawn too, to take a continue, which ends any wait.)
+    bool held = terminal::hold_terminal();
+    if (text_screen_shown && !held) {
         wait_for(nullptr, 0, sooner(timeout, 100000000));  // until fg, which may send no SIGCONT
         return true;
     }
@@ -451,8 +453,10 @@ bool key_waiting()
         keyboard_controller::deliver();
         return bios_keyboard::available();
     }
-    if (chosen().raw_keys)
+    if (chosen().raw_keys) {
         terminal::raw_input(false);
+        terminal::hold_terminal();  // takes a continue that came with no stop, which ends any wait
+    }
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&input, 1, 0);
     if (ready == 0)
