@@ -393,7 +393,11 @@ TEST(ZorrawmSignals, OrphanedBehindTheTerminalWaitsThroughAResizeSignal)
     EXPECT_LT(cpu_ticks(program) - before, ::sysconf(_SC_CLK_TCK) / 4);
     EXPECT_FALSE(term.alternate_screen());
     ::kill(program, SIGTERM);
-    EXPECT_TRUE(term.wait_for([&] { return state_of(program) == 0 && log_closed(); })) << read_text("zorrawm.log");
+    // Gone, or left to a reaper that is not its parent.
+    EXPECT_TRUE(term.wait_for([&] {
+        char state = state_of(program);
+        return (state == 0 || state == 'Z') && log_closed();
+    })) << read_text("zorrawm.log");
 }
 
 // Its output to a file, its keys from the terminal: a continue that came with
