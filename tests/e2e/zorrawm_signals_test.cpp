@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <sstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <thread>
@@ -60,6 +61,48 @@ pid_t child_of(pid_t parent)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
+}
+
+// The program in the session, whoever its parent is now, or -1.
+pid_t program_in_session(pid_t session)
+{
+    for (int tries = 0; tries < 500; ++tries) {
+        for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
+            std::string name = entry.path().filename();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::ifstream in(entry.path() / "stat");
+            std::string stat;
+            std::getline(in, stat);
+            size_t close = stat.rfind(')');
+            int ppid = 0, group = 0, its_session = 0;
+            char state = 0;
+            if (close != std::string::npos && stat.find("(zorrawm)") != std::string::npos &&
+                std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &state, &ppid, &group, &its_session) == 4 &&
+                its_session == session)
+                return std::stoi(name);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+// Clock ticks of CPU the process has used.
+long cpu_ticks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stol(field);
+        if (i == 15)
+            system = std::stol(field);
+    }
+    return user + system;
 }
 
 TEST(ZorrawmSignals, EndingSignalsCloseTheLogAndHandBackTheTerminal)
@@ -316,6 +359,69 @@ TEST(ZorrawmSignals, BurstOfStopsAndContinues)
     EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_FALSE(term.alternate_screen());
     EXPECT_TRUE(term.cooked());
+}
+
+// Behind the terminal in a group no shell owns (started as "( zorrawm & )"),
+// where no stop can be had: it waits for the front, and a SIGWINCH meanwhile
+// (sent to it: the terminal tells only its front) does not set it spinning; an
+// ending signal still ends it through its exit.
+TEST(ZorrawmSignals, OrphanedBehindTheTerminalWaitsThroughAResizeSignal)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.start("/bin/sleep", {"60"}, xterm, [] {
+        pid_t group_leader = ::fork();
+        if (group_leader == 0) {
+            ::setpgid(0, 0);
+            if (::fork() == 0)
+                exec_program(ZORRAWM_EXE, {}, xterm);
+            ::_exit(0);  // the program's group has no parent in the session from now on
+        }
+        while (::waitpid(group_leader, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    });
+    pid_t program = program_in_session(term.pid());
+    ASSERT_GT(program, 0);
+    ASSERT_TRUE(term.wait_for([] { return read_text("zorrawm.log").find("Opened Log File") != std::string::npos; }))
+        << read_text("zorrawm.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into its wait
+    EXPECT_NE(term.foreground(), ::getpgid(program));
+    long before = cpu_ticks(program);
+    ::kill(program, SIGWINCH);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // A spin takes the whole second; a wait, hardly a tick.
+    EXPECT_LT(cpu_ticks(program) - before, ::sysconf(_SC_CLK_TCK) / 4);
+    EXPECT_FALSE(term.alternate_screen());
+    ::kill(program, SIGTERM);
+    // Gone, or left to a reaper that is not its parent.
+    EXPECT_TRUE(term.wait_for([&] {
+        char state = state_of(program);
+        return (state == 0 || state == 'Z') && log_closed();
+    })) << read_text("zorrawm.log");
+}
+
+// Its output to a file, its keys from the terminal: a continue that came with
+// no stop before it (kill -CONT) is taken at once, not left to set every wait
+// returning, and q still ends it.
+TEST(ZorrawmSignals, ContinuedWithOutputToAFileWaitsOn)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.start(ZORRAWM_EXE, {}, xterm, [] {
+        int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, STDOUT_FILENO);
+        ::close(out);
+    });
+    ASSERT_TRUE(term.wait_for([&] { return term.unechoed(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into its wait
+    long before = cpu_ticks(term.pid());
+    term.signal(SIGCONT);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    // A spin takes the whole second; a wait, hardly a tick.
+    EXPECT_LT(cpu_ticks(term.pid()) - before, ::sysconf(_SC_CLK_TCK) / 4);
+    term.send("q");
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
 }
 
 }  // namespace

@@ -972,6 +972,36 @@ TEST_P(ZorrawmFifo, WaitingForTheOtherEndStillAnswersKeys)
     EXPECT_FALSE(temporary_file_left());
 }
 
+// A continue while it waits (fg after Ctrl-Z) sets the terminal up again, which
+// clears it: the window is drawn again at once, not when the wait ends.
+TEST_F(ZorrawmTerminal, ContinuedWhileWaitingForAFifoDrawsTheWindowAgain)
+{
+    ASSERT_EQ(::mkfifo("wait.raw", 0644), 0);
+    start();
+    load_by_typing("wait.raw");
+    click_main(convert_place);
+    expect_dialog("Convert to PCX", "Save");
+    ASSERT_TRUE(term.wait_for([&] { return name_field() == "wait.pcx"; })) << name_field();
+    click_accept();
+    ASSERT_TRUE(term.wait_for([&] { return read_text("zorrawm.log").find("wait.raw' in mode 'rb'") != std::string::npos; }))
+        << read_text("zorrawm.log");
+    auto window_shown = [&] {
+        return term.row_text(0).find("ZorRAWM v0.10") != std::string::npos &&
+               term.row_text(11).find("wait.raw") != std::string::npos &&
+               term.row_text(21).find("Load") != std::string::npos;
+    };
+    term.wait_for([] { return false; }, 200);  // what it drew before the wait
+    size_t mark = term.output().size();
+    term.signal(SIGCONT);
+    ASSERT_TRUE(term.wait_for([&] { return term.output().find("\x1b[2J", mark) != std::string::npos; }));
+    EXPECT_TRUE(term.wait_for(window_shown)) << term.screen_text();
+    term.send("\x1b");
+    expect_message_box(*this, "Convert Error", "Could not convert image, Could not open file");
+    term.send("\r");
+    expect_window("wait.raw", "wait.pcx", "the box closed");
+    EXPECT_EQ(quit(), 1);
+}
+
 const fifo_case fifo_cases[] = {
     {"RawWithoutAWriterEscape", true, "\x1b"},
     {"RawWithoutAWriterQ", true, "q"},

@@ -224,8 +224,10 @@ bool read_input(bool wait, bool for_mouse = false)
         wait_for(nullptr, 0, timeout);  // a loop that takes no keys must not spin
         return true;
     }
-    // In the background the terminal is the shell's: not even read.
-    if (text_screen_shown && !terminal::hold_terminal()) {
+    // In the background the terminal is the shell's: not even read. (Held with
+    // nothing drawn too, to take a continue, which ends any wait.)
+    bool held = terminal::hold_terminal();
+    if (text_screen_shown && !held) {
         wait_for(nullptr, 0, sooner(timeout, 100000000));  // until fg, which may send no SIGCONT
         return true;
     }
@@ -461,8 +463,10 @@ bool key_waiting()
         keyboard_controller::deliver();
         return bios_keyboard::available();
     }
-    if (chosen().raw_keys)
+    if (chosen().raw_keys) {
         terminal::raw_input(false);
+        terminal::hold_terminal();  // takes a continue that came with no stop, which ends any wait
+    }
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&input, 1, 0);
     if (ready == 0)
@@ -502,6 +506,14 @@ bool wait_for_file(int handle, short events, int wait_ms)
         if (int signal_number = terminal::termination_requested())
             std::exit(128 + signal_number);
         bool keys = text_screen_shown && chosen().raw_keys && terminal::hold_terminal();
+        // Set up again after a continue, or resized: the screen is drawn now, not
+        // once the file is there.
+        if (terminal::resize_pending()) {
+            if (text_screen_shown)
+                present();
+            else
+                terminal::take_resized();  // nothing drawn yet: the first frame is whole
+        }
         int timeout = -1;
         if (wait_ms >= 0) {
             auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -514,7 +526,7 @@ bool wait_for_file(int handle, short events, int wait_ms)
             timeout = timeout < 0 ? input_decoder::escape_timeout_ms
                                   : std::min(timeout, static_cast<int>(input_decoder::escape_timeout_ms));
         pollfd wanted[2] = {{handle, events, 0}, {STDIN_FILENO, POLLIN, 0}};
-        int ready = ::poll(wanted, keys ? 2 : 1, timeout);
+        int ready = wait_for(wanted, keys ? 2 : 1, timeout < 0 ? -1 : timeout * 1000000LL);
         if (ready < 0 && errno != EINTR)
             return true;
         if (ready > 0 && handle >= 0 && wanted[0].revents)

@@ -600,7 +600,11 @@ bool take_resized()
     return was;
 }
 
-bool resize_pending() { return resized != 0; }
+bool resize_pending()
+{
+    // Only where the next frame would take it: behind, it waits for the front.
+    return resized && !gone && (!(want_fullscreen || want_raw) || in_foreground());
+}
 bool termination_pending() { return requested != 0; }
 bool continue_pending()
 {
