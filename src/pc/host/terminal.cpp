@@ -20,9 +20,6 @@ namespace pc::terminal {
 namespace {
 
 constexpr char enter_sequence[] = "\x1b[?1049h\x1b[?25l\x1b[?7l\x1b[2J";
-// Still on the alternate screen after a stop we could not see (SIGSTOP), where the
-// shell wrote meanwhile: the rest of the set-up, and a clean screen.
-constexpr char renew_sequence[] = "\x1b[?25l\x1b[?7l\x1b[2J";
 constexpr char leave_sequence[] = "\x1b[0m\x1b[0 q\x1b[?7h\x1b[?25h\x1b[?1049l";
 constexpr char mouse_on[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char mouse_off[] = "\x1b[?1006l\x1b[?1003l";
