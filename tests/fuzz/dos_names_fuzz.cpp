@@ -8,6 +8,8 @@
 #include "pc/dos_find.h"
 #include "pc/dos_names.h"
 
+#include "scratch_folder.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -223,17 +225,7 @@ void free_chdir(const std::string &path)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorfuzz.XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        std::abort();
-    scratch = pattern;
-    if (::chdir(scratch.c_str()) != 0)
-        std::abort();
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-    });
+    scratch = enter_scratch_folder();
     return 0;
 }
 

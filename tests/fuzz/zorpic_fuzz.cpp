@@ -2,6 +2,8 @@
 // compared byte for byte with a plain encoder written from the file format alone.
 #include "converter/zorpic.h"
 
+#include "scratch_folder.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdio>
@@ -60,17 +62,7 @@ std::vector<uint8_t> read_all(const char *path)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorfuzz.XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        std::abort();
-    scratch = pattern;
-    if (::chdir(scratch.c_str()) != 0)
-        std::abort();
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(scratch, ignored);
-    });
+    scratch = enter_scratch_folder();
     return 0;
 }
 

@@ -10,6 +10,8 @@
 #include "pc/conio.h"
 #include "pc/host/host.h"
 
+#include "scratch_folder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -107,17 +109,7 @@ void restore()
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    const char *base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/zorfuzz.XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        std::abort();
-    scratch = pattern;
-    if (::chdir(scratch.c_str()) != 0)
-        std::abort();
-    std::atexit([] {
-        std::error_code ignored;
-        fs::remove_all(scratch, ignored);
-    });
+    scratch = enter_scratch_folder();
     // What the program prints is of no interest here.
     int null = ::open("/dev/null", O_WRONLY);
     ::dup2(null, STDOUT_FILENO);
