@@ -31,6 +31,12 @@ def fill(folder, count):
             f.write(b"x")
 
 
+def run_nanoseconds(program):
+    """CPU time of all the program's threads so far, in nanoseconds."""
+    scheduled = program.scheduled()
+    return scheduled[0] if scheduled else int(program.cpu_seconds() * 1e9)
+
+
 def peak_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -48,10 +54,10 @@ def zorrawm_opening(zorrawm, folder, runs):
         program = Zorrawm(zorrawm, folder)
         try:
             for walls, cpus in ((first, first_cpu), (again, again_cpu)):
-                cpu = program.run_nanoseconds()
+                cpu = run_nanoseconds(program)
                 _, _, last = program.open_load_dialog(timeout=30)
                 walls.append(last)
-                cpus.append((program.run_nanoseconds() - cpu) / 1e9)
+                cpus.append((run_nanoseconds(program) - cpu) / 1e9)
                 program.send(b"\x1b")
                 program.settle()
             peak = max(peak, peak_kib(program.pid))
@@ -79,7 +85,7 @@ def peer_showing(dialog, folder, runs):
                 time.sleep(0.002)
             program.settle()
             walls.append(program.last_output_after(0) - start)
-            cpus.append(program.run_nanoseconds() / 1e9)
+            cpus.append(run_nanoseconds(program) / 1e9)
             peak = max(peak, peak_kib(program.pid))
         finally:
             program.stop()
