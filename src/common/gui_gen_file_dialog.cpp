@@ -102,10 +102,14 @@ void FILEDIAG_TYPE::find_files(const char *pattern)
         std::memcpy(name.data(), found.ff_name, name.size());
         name.back() = 0;
         for (char &c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (c >= 'A' && c <= 'Z')  // DOS names are plain ASCII
+                c = static_cast<char>(c + 32);
     }
-    std::sort(files, files + count,
-              [](const file_name &a, const file_name &b) { return std::strcmp(a.data(), b.data()) < 0; });
+    // The search gives them in the order of their capitals, which is this one
+    // unless a name holds one of the few characters between the two alphabets.
+    auto before = [](const file_name &a, const file_name &b) { return std::strcmp(a.data(), b.data()) < 0; };
+    if (!std::is_sorted(files, files + count, before))
+        std::sort(files, files + count, before);
     for (size_t i = 0; i < count && file_list->items.count() < room; ++i)
         file_list->add_tail(files[i].data());
     std::free(files);
