@@ -144,12 +144,14 @@ private:
     size_t taken_ = 0;  // slots not empty, removed ones included
 };
 
+}  // namespace
+
 // What is known of one directory for the run. Names whose entries are gone keep
 // their DOS names, so a name that comes back finds its old alias and no new name
 // takes an alias that was once shown. Kept compact: a folder of 50,000 names
 // takes some 60 bytes a name.
 struct directory_names {
-    std::string host_text;  // every host name, one after another
+    std::string host_text;  // every host name, one after another, each with its terminator
     std::vector<name_record> records;
     name_index by_host, by_dos;
     size_t named = 0;  // records whose host name has its DOS name
@@ -176,24 +178,25 @@ struct directory_names {
     int64_t of_dos(std::string_view dos_name) const { return by_dos.find(dos_name, dos_key()); }
     void reserve(size_t more, size_t more_text)
     {
-        host_text.reserve(host_text.size() + more_text);
+        host_text.reserve(host_text.size() + more_text + more);
         records.reserve(records.size() + more);
         by_host.reserve(named + more, host_key());
         by_dos.reserve(records.size() + more, dos_key());
     }
     // The host name (new here) has the DOS name from now on, whoever had it before.
-    void assign(std::string_view host_name, std::string_view dos_name)
+    uint32_t assign(std::string_view host_name, std::string_view dos_name)
     {
         name_record r;
         r.host_at = static_cast<uint32_t>(host_text.size());
         r.host_size = static_cast<uint16_t>(std::min<size_t>(host_name.size(), UINT16_MAX));
         r.dos_size = static_cast<uint8_t>(std::min(dos_name.size(), sizeof r.dos));
         std::memcpy(r.dos, dos_name.data(), r.dos_size);
-        host_text.append(host_name.substr(0, r.host_size));
+        host_text.append(host_name.substr(0, r.host_size)).push_back('\0');
         records.push_back(r);
         uint32_t number = static_cast<uint32_t>(records.size() - 1);
         by_dos.put(dos(number), number, dos_key(), records.size());
         by_host.put(host(number), number, host_key(), ++named);
+        return number;
     }
     // The host name loses its DOS name (its entry has gone and another takes it).
     void forget(std::string_view host_name)
@@ -206,6 +209,8 @@ struct directory_names {
         --named;
     }
 };
+
+namespace {
 
 using dir_key = std::tuple<uint64_t, uint64_t, uint64_t>;
 
@@ -353,19 +358,32 @@ bool is_dos_name(std::string_view name)
     return true;
 }
 
-void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
-                  std::vector<std::array<char, 13>> &dos_names)
+const directory_names *names_table(host_dir_id dir)
+{
+    return &names_of(dir);
+}
+
+const char *host_name_at(const directory_names &names, uint32_t record)
+{
+    return names.host_text.c_str() + names.records[record].host_at;
+}
+
+std::string_view dos_name_at(const directory_names &names, uint32_t record)
+{
+    return names.dos(record);
+}
+
+void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
+                    std::vector<uint32_t> &records)
 {
     directory_names &d = names_of(dir);
-    dos_names.assign(host_names.size(), std::array<char, 13>{});
-    auto put = [&](size_t i, std::string_view dos) {
-        std::memcpy(dos_names[i].data(), dos.data(), std::min(dos.size(), dos_names[i].size() - 1));
-    };
+    records.assign(host_names.size(), 0);
+    auto put = [&](size_t i, uint32_t record) { records[i] = record; };
     std::vector<uint32_t> fresh;
     for (size_t i = 0; i < host_names.size(); ++i) {
         int64_t known = d.of_host(host_names[i]);
         if (known >= 0)
-            put(i, d.dos(static_cast<uint32_t>(known)));
+            put(i, static_cast<uint32_t>(known));
         else
             fresh.push_back(static_cast<uint32_t>(i));
     }
@@ -377,7 +395,28 @@ void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_nam
     d.reserve(fresh.size(), text);
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
-    std::sort(fresh.begin(), fresh.end(), [&](uint32_t a, uint32_t b) { return host_names[a] < host_names[b]; });
+    // The first eight bytes as a number settle most comparisons.
+    struct keyed {
+        uint64_t head;
+        uint32_t at;
+    };
+    std::vector<keyed> order(fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        std::string_view name = host_names[fresh[i]];
+        uint64_t head = 0;
+        for (size_t b = 0; b < 8; ++b)
+            head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+        order[i] = {head, fresh[i]};
+    }
+    std::sort(order.begin(), order.end(), [&](const keyed &a, const keyed &b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        std::string_view x = host_names[a.at], y = host_names[b.at];
+        return x.size() > 8 && y.size() > 8 ? x.substr(8) < y.substr(8) : x < y;
+    });
+    for (size_t i = 0; i < fresh.size(); ++i)
+        fresh[i] = order[i].at;
+    std::vector<keyed>().swap(order);
 
     // Plain names first, so that no alias takes the name of a real entry.
     std::unordered_set<std::string_view> present;
@@ -401,13 +440,22 @@ void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_nam
             // Its holder has gone: a file written under that name takes it back.
             d.forget(holder);
         }
-        d.assign(name, plain);
-        put(i, plain);
+        put(i, d.assign(name, plain));
     }
-    for (uint32_t i : aliased) {
-        std::string alias = make_alias(d, host_names[i]);
-        d.assign(host_names[i], alias);
-        put(i, alias);
+    for (uint32_t i : aliased)
+        put(i, d.assign(host_names[i], make_alias(d, host_names[i])));
+}
+
+void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
+                  std::vector<std::array<char, 13>> &dos_names)
+{
+    std::vector<uint32_t> records;
+    dos_records_in(dir, host_names, complete, records);
+    const directory_names &d = names_of(dir);
+    dos_names.assign(host_names.size(), std::array<char, 13>{});
+    for (size_t i = 0; i < records.size(); ++i) {
+        std::string_view dos = d.dos(records[i]);
+        std::memcpy(dos_names[i].data(), dos.data(), std::min(dos.size(), dos_names[i].size() - 1));
     }
 }
 
