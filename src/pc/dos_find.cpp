@@ -415,9 +415,21 @@ bool wanted(const listing &l, const entry &e, const search &s)
         return false;
     if (!std::memcmp(s.pattern, "???????????", key_size))
         return true;
-    char key[key_size];
-    pack(dos_name(l, e), key, false);
-    return matches(key, s.pattern);
+    std::string_view name = dos_name(l, e);
+    if (e.rank < 2) {
+        char key[key_size];
+        pack(name, key, false);
+        return matches(key, s.pattern);
+    }
+    // A DOS name is in capitals and fits its parts: compared as pack() sets it out.
+    size_t dot = std::min(name.find('.'), name.size());
+    for (size_t i = 0; i < key_size; ++i) {
+        size_t at = i < 8 ? i : dot + 1 + (i - 8);
+        char c = i < 8 ? (i < dot ? name[i] : ' ') : (at < name.size() ? name[at] : ' ');
+        if (s.pattern[i] != '?' && s.pattern[i] != c)
+            return false;
+    }
+    return true;
 }
 
 bool in_group(gid_t group)
