@@ -60,14 +60,17 @@ std::string basis_part(std::string_view text, size_t count)
     return out;
 }
 
-// One name known in a directory: the host's, in the directory's text, and its DOS name.
+// One name known in a directory: the host's, in the directory's text unless it
+// is its DOS name letter for letter, and its DOS name, with its terminator.
 struct name_record {
     uint32_t host_at = 0;
     uint16_t host_size = 0;
-    uint8_t dos_size = 0;
-    bool named = true;  // the host name still has this DOS name
-    char dos[12] = {};
+    uint8_t dos_size : 4 = 0;
+    bool named : 1 = true;  // the host name still has this DOS name
+    bool host_is_dos : 1 = false;
+    char dos[13] = {};
 };
+static_assert(sizeof(name_record) == 20);
 
 // Names looked up by their text: slots of record numbers + 1, open addressing.
 class name_index {
@@ -161,9 +164,11 @@ struct directory_names {
 
     std::string_view host(uint32_t r) const
     {
-        return {host_text.data() + records[r].host_at, records[r].host_size};
+        const name_record &n = records[r];
+        return n.host_is_dos ? std::string_view(n.dos, n.dos_size) : std::string_view(host_text.data() + n.host_at, n.host_size);
     }
-    std::string_view dos(uint32_t r) const { return {records[r].dos, records[r].dos_size}; }
+    std::string_view dos(uint32_t r) const { return dos(records[r]); }
+    static std::string_view dos(const name_record &n) { return {n.dos, n.dos_size}; }
     auto host_key() const
     {
         return [this](uint32_t r) { return host(r); };
@@ -178,7 +183,7 @@ struct directory_names {
     int64_t of_dos(std::string_view dos_name) const { return by_dos.find(dos_name, dos_key()); }
     void reserve(size_t more, size_t more_text)
     {
-        host_text.reserve(host_text.size() + more_text + more);
+        host_text.reserve(host_text.size() + more_text);
         records.reserve(records.size() + more);
         by_host.reserve(named + more, host_key());
         by_dos.reserve(records.size() + more, dos_key());
@@ -189,9 +194,11 @@ struct directory_names {
         name_record r;
         r.host_at = static_cast<uint32_t>(host_text.size());
         r.host_size = static_cast<uint16_t>(std::min<size_t>(host_name.size(), UINT16_MAX));
-        r.dos_size = static_cast<uint8_t>(std::min(dos_name.size(), sizeof r.dos));
+        r.dos_size = static_cast<uint8_t>(std::min(dos_name.size(), sizeof r.dos - 1));
         std::memcpy(r.dos, dos_name.data(), r.dos_size);
-        host_text.append(host_name.substr(0, r.host_size)).push_back('\0');
+        r.host_is_dos = host_name == dos(r);
+        if (!r.host_is_dos)
+            host_text.append(host_name.substr(0, r.host_size)).push_back('\0');
         records.push_back(r);
         uint32_t number = static_cast<uint32_t>(records.size() - 1);
         by_dos.put(dos(number), number, dos_key(), records.size());
@@ -365,7 +372,8 @@ const directory_names *names_table(host_dir_id dir)
 
 const char *host_name_at(const directory_names &names, uint32_t record)
 {
-    return names.host_text.c_str() + names.records[record].host_at;
+    const name_record &n = names.records[record];
+    return n.host_is_dos ? n.dos : names.host_text.c_str() + n.host_at;
 }
 
 std::string_view dos_name_at(const directory_names &names, uint32_t record)
@@ -389,10 +397,15 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
     }
     if (fresh.empty())
         return;
+    // Text only for names that are not their own DOS names (most in capitals are).
     size_t text = 0;
-    for (uint32_t i : fresh)
-        text += host_names[i].size();
+    for (uint32_t i : fresh) {
+        std::string_view name = host_names[i];
+        if (!is_dos_name(name) || std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+            text += name.size() + 1;
+    }
     d.reserve(fresh.size(), text);
+    const size_t reserved = d.host_text.capacity();
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
     // The first eight bytes as a number settle most comparisons.
@@ -444,6 +457,10 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
     }
     for (uint32_t i : aliased)
         put(i, d.assign(host_names[i], make_alias(d, host_names[i])));
+    // Names in capitals that went by aliases after all took more text than was
+    // set aside, and the text doubled its room for them.
+    if (d.host_text.capacity() != reserved)
+        d.host_text.shrink_to_fit();
 }
 
 void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
