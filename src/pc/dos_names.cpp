@@ -156,8 +156,10 @@ private:
 struct directory_names {
     std::string host_text;  // every host name, one after another, each with its terminator
     std::vector<name_record> records;
+    // by_host holds only host names that are not their own DOS names: the
+    // others are found through by_dos, whose slot a named record always holds.
     name_index by_host, by_dos;
-    size_t named = 0;  // records whose host name has its DOS name
+    size_t hosted = 0;  // records in by_host
     // The next number to try for each alias basis (prefix "." extension), so
     // that a directory of thousands of similar long names is named in linear time.
     std::unordered_map<std::string, uint32_t> next_number;
@@ -178,14 +180,20 @@ struct directory_names {
         return [this](uint32_t r) { return dos(r); };
     }
     // The record of the host name's DOS name, or -1.
-    int64_t of_host(std::string_view host_name) const { return by_host.find(host_name, host_key()); }
+    int64_t of_host(std::string_view host_name) const
+    {
+        int64_t r = of_dos(host_name);
+        if (r >= 0 && records[static_cast<size_t>(r)].host_is_dos && records[static_cast<size_t>(r)].named)
+            return r;
+        return by_host.find(host_name, host_key());
+    }
     // The record of the host name that has the DOS name, or -1.
     int64_t of_dos(std::string_view dos_name) const { return by_dos.find(dos_name, dos_key()); }
-    void reserve(size_t more, size_t more_text)
+    void reserve(size_t more, size_t more_hosted, size_t more_text)
     {
         host_text.reserve(host_text.size() + more_text);
         records.reserve(records.size() + more);
-        by_host.reserve(named + more, host_key());
+        by_host.reserve(hosted + more_hosted, host_key());
         by_dos.reserve(records.size() + more, dos_key());
     }
     // The host name (new here) has the DOS name from now on, whoever had it before.
@@ -202,7 +210,8 @@ struct directory_names {
         records.push_back(r);
         uint32_t number = static_cast<uint32_t>(records.size() - 1);
         by_dos.put(dos(number), number, dos_key(), records.size());
-        by_host.put(host(number), number, host_key(), ++named);
+        if (!r.host_is_dos)
+            by_host.put(host(number), number, host_key(), ++hosted);
         return number;
     }
     // The host name loses its DOS name (its entry has gone and another takes it).
@@ -211,9 +220,12 @@ struct directory_names {
         int64_t r = of_host(host_name);
         if (r < 0)
             return;
-        by_host.remove(host_name, host_key());
-        records[static_cast<size_t>(r)].named = false;
-        --named;
+        name_record &n = records[static_cast<size_t>(r)];
+        if (!n.host_is_dos) {
+            by_host.remove(host_name, host_key());
+            --hosted;
+        }
+        n.named = false;
     }
 };
 
@@ -398,13 +410,15 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
     if (fresh.empty())
         return;
     // Text only for names that are not their own DOS names (most in capitals are).
-    size_t text = 0;
+    size_t text = 0, hosted = 0;
     for (uint32_t i : fresh) {
         std::string_view name = host_names[i];
-        if (!is_dos_name(name) || std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        if (!is_dos_name(name) || std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
             text += name.size() + 1;
+            ++hosted;
+        }
     }
-    d.reserve(fresh.size(), text);
+    d.reserve(fresh.size(), hosted, text);
     const size_t reserved = d.host_text.capacity();
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
