@@ -31,8 +31,8 @@ namespace {
 constexpr size_t key_size = 11;
 
 // Its names are those of a record in the directory's table of names, which
-// lasts for the run: 16 bytes an entry.
-struct entry {
+// lasts for the run: 13 bytes an entry, as a listing may hold 50,000.
+struct __attribute__((packed)) entry {
     uint32_t record = 0;
     int32_t size = 0;  // INT32_MAX for any length past 31 bits
     uint16_t time = 0, date = 0;  // when it was last written, the DOS way
@@ -45,7 +45,7 @@ struct entry {
     bool present : 1;
     bool writable : 1;
 };
-static_assert(sizeof(entry) <= 16);
+static_assert(sizeof(entry) == 13);
 
 // A directory's listing, shared by every search in it and read again by each
 // findfirst there, so that a search sees the directory as it was when it began.
@@ -481,7 +481,10 @@ void look_ahead(listing &l, const search &s, size_t position)
         e.directory = S_ISDIR(st.st_mode);
         e.writable = e.directory || may_write(dir, host, st, user, read_only);
         e.size = static_cast<int32_t>(std::min<int64_t>(st.st_size, INT32_MAX));
-        dos_stamp(st.st_mtime, e.time, e.date);
+        uint16_t time = 0, date = 0;
+        dos_stamp(st.st_mtime, time, date);
+        e.time = time;
+        e.date = date;
     }
     if (dir >= 0)
         ::close(dir);
