@@ -1,6 +1,7 @@
 #include "pc/dos_names.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -41,23 +42,24 @@ std::string capitals(std::string_view name)
 // The first `count` characters of an alias basis, in capitals: spaces and dots
 // are dropped, any other character DOS does not allow becomes "_" (a character
 // of several UTF-8 bytes one "_").
-std::string basis_part(std::string_view text, size_t count)
+// Into out, which has room for count; answers how many.
+size_t basis_part(std::string_view text, size_t count, char *out)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size() && out.size() < count; ++i) {
+    size_t made = 0;
+    for (size_t i = 0; i < text.size() && made < count; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == ' ' || c == '.')
             continue;
         if (is_dos_char(c)) {
-            out += capital(static_cast<char>(c));
+            out[made++] = capital(static_cast<char>(c));
             continue;
         }
-        out += '_';
+        out[made++] = '_';
         if (c >= 0xC0)
             while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
                 ++i;
     }
-    return out;
+    return made;
 }
 
 // One name known in a directory: the host's, in the directory's text unless it
@@ -182,7 +184,7 @@ struct directory_names {
     // The record of the host name's DOS name, or -1.
     int64_t of_host(std::string_view host_name) const
     {
-        int64_t r = of_dos(host_name);
+        int64_t r = host_name.size() <= 12 ? of_dos(host_name) : -1;
         if (r >= 0 && records[static_cast<size_t>(r)].host_is_dos && records[static_cast<size_t>(r)].named)
             return r;
         return by_host.find(host_name, host_key());
@@ -267,20 +269,30 @@ std::string make_alias(directory_names &d, std::string_view host_name)
     while (!name.empty() && name.front() == '.')
         name.remove_prefix(1);  // ".profile" is named for "profile"
     size_t dot = name.rfind('.');
-    std::string prefix = basis_part(name.substr(0, dot), 6);
-    std::string extension = dot == std::string_view::npos ? "" : basis_part(name.substr(dot + 1), 3);
-    uint32_t &number = d.next_number[prefix + "." + extension];
+    char basis[6 + 1 + 3];
+    size_t prefix = basis_part(name.substr(0, dot), 6, basis);
+    basis[prefix] = '.';
+    size_t extension = dot == std::string_view::npos ? 0 : basis_part(name.substr(dot + 1), 3, basis + prefix + 1);
+    uint32_t &number = d.next_number[std::string(basis, prefix + 1 + extension)];
     if (number == 0)
         number = 1;
     for (;; ++number) {
-        std::string digits = std::to_string(number);
-        size_t keep = digits.size() < 7 ? std::min(prefix.size(), 7 - digits.size()) : 0;
-        std::string alias = prefix.substr(0, keep) + "~" + digits;
-        if (!extension.empty())
-            alias += "." + extension;
-        if (d.of_dos(alias) < 0) {
+        char digits[10];
+        size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+        size_t keep = count < 7 ? std::min(prefix, 7 - count) : 0;
+        char alias[6 + 1 + 10 + 1 + 3];
+        std::memcpy(alias, basis, keep);
+        size_t at = keep;
+        alias[at++] = '~';
+        std::memcpy(alias + at, digits, count);
+        at += count;
+        if (extension) {
+            std::memcpy(alias + at, basis + prefix, 1 + extension);
+            at += 1 + extension;
+        }
+        if (d.of_dos({alias, at}) < 0) {
             ++number;
-            return alias;
+            return std::string(alias, at);
         }
     }
 }
@@ -411,9 +423,11 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
         return;
     // Text only for names that are not their own DOS names (most in capitals are).
     size_t text = 0, hosted = 0;
+    std::vector<bool> dos_form(host_names.size());
     for (uint32_t i : fresh) {
         std::string_view name = host_names[i];
-        if (!is_dos_name(name) || std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+        dos_form[i] = is_dos_name(name);
+        if (!dos_form[i] || std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
             text += name.size() + 1;
             ++hosted;
         }
@@ -450,7 +464,7 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
     std::vector<uint32_t> aliased;
     for (uint32_t i : fresh) {
         std::string_view name = host_names[i];
-        if (!is_dos_name(name)) {
+        if (!dos_form[i]) {
             aliased.push_back(i);
             continue;
         }
