@@ -412,8 +412,9 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
     records.assign(host_names.size(), 0);
     auto put = [&](size_t i, uint32_t record) { records[i] = record; };
     std::vector<uint32_t> fresh;
+    fresh.reserve(d.records.empty() ? host_names.size() : 0);
     for (size_t i = 0; i < host_names.size(); ++i) {
-        int64_t known = d.of_host(host_names[i]);
+        int64_t known = d.records.empty() ? -1 : d.of_host(host_names[i]);
         if (known >= 0)
             put(i, static_cast<uint32_t>(known));
         else
@@ -436,24 +437,32 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
     const size_t reserved = d.host_text.capacity();
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
-    // The first eight bytes as a number settle most comparisons.
+    // The first 24 bytes as three numbers settle most comparisons, even
+    // between names that begin alike ("Screenshot of level 00001.raw").
+    constexpr size_t keyed_bytes = 24;
     struct keyed {
-        uint64_t head;
+        uint64_t head[keyed_bytes / 8];
         uint32_t at;
     };
     std::vector<keyed> order(fresh.size());
     for (size_t i = 0; i < fresh.size(); ++i) {
         std::string_view name = host_names[fresh[i]];
-        uint64_t head = 0;
-        for (size_t b = 0; b < 8; ++b)
-            head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
-        order[i] = {head, fresh[i]};
+        keyed &k = order[i];
+        for (size_t part = 0; part < keyed_bytes / 8; ++part) {
+            uint64_t head = 0;
+            for (size_t b = part * 8; b < part * 8 + 8; ++b)
+                head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+            k.head[part] = head;
+        }
+        k.at = fresh[i];
     }
     std::sort(order.begin(), order.end(), [&](const keyed &a, const keyed &b) {
-        if (a.head != b.head)
-            return a.head < b.head;
+        for (size_t part = 0; part < keyed_bytes / 8; ++part)
+            if (a.head[part] != b.head[part])
+                return a.head[part] < b.head[part];
         std::string_view x = host_names[a.at], y = host_names[b.at];
-        return x.size() > 8 && y.size() > 8 ? x.substr(8) < y.substr(8) : x < y;
+        return x.size() > keyed_bytes && y.size() > keyed_bytes ? x.substr(keyed_bytes) < y.substr(keyed_bytes)
+                                                                  : x < y;
     });
     for (size_t i = 0; i < fresh.size(); ++i)
         fresh[i] = order[i].at;
