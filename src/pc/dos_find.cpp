@@ -467,7 +467,10 @@ void look_ahead(listing &l, const search &s, size_t position)
     struct statvfs mount;
     bool read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
     const uid_t user = ::geteuid();
-    for (size_t i = position, count = 0; i < l.entries.size() && count < 64; ++i) {
+    // A search far into a large directory is most likely to go on to its end:
+    // the further it has come, the more is asked in one visit.
+    const size_t batch = std::max<size_t>(64, position / 4);
+    for (size_t i = position, count = 0; i < l.entries.size() && count < batch; ++i) {
         entry &e = l.entries[i];
         if (e.looked || !wanted(l, e, s))
             continue;
