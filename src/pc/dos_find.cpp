@@ -227,6 +227,7 @@ void read_listing(listing &l, DIR *d, bool root)
     names.reserve(starts.size());
     for (uint32_t start : starts)
         names.emplace_back(host_text.c_str() + start);
+    std::vector<uint32_t>().swap(starts);
     std::vector<uint32_t> records;
     dos_records_in(l.dir, names, true, records);
     const directory_names *table = names_table(l.dir);
@@ -242,7 +243,6 @@ void read_listing(listing &l, DIR *d, bool root)
     // names are in the table of names now.
     std::vector<std::string_view>().swap(names);
     std::vector<uint32_t>().swap(records);
-    std::vector<uint32_t>().swap(starts);
     std::string().swap(host_text);
     // In the order of before(), by keys of the rank and the name's bytes taken
     // as numbers: the names are zero-padded, so these compare as strcmp does.

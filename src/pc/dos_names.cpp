@@ -437,9 +437,9 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
     const size_t reserved = d.host_text.capacity();
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
-    // The first 24 bytes as three numbers settle most comparisons, even
-    // between names that begin alike ("Screenshot of level 00001.raw").
-    constexpr size_t keyed_bytes = 24;
+    // The first eight bytes as a number settle most comparisons; a longer key
+    // would cost more memory than it saves time.
+    constexpr size_t keyed_bytes = 8;
     struct keyed {
         uint64_t head[keyed_bytes / 8];
         uint32_t at;
