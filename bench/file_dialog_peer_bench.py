@@ -6,7 +6,8 @@ the time from the release of Load to the dialog's last output, and the CPU the
 program spent on it, for the first opening (the folder not read yet) and for the
 second. For dialog: the same from its start, less what it takes in an empty
 folder (its start-up). Peak memory of each (VmHWM). Medians; prints the ratios,
-of the first opening to dialog.
+of the first opening to dialog. The two programs' runs alternate; the range of
+the first openings is given in brackets.
 
     bench/file_dialog_peer_bench.py [build-dir] [runs]      (default: build/release, 7)
 """
@@ -31,6 +32,12 @@ def fill(folder, count):
             f.write(b"x")
 
 
+def run_nanoseconds(program):
+    """CPU time of all the program's threads so far, in nanoseconds."""
+    scheduled = program.scheduled()
+    return scheduled[0] if scheduled else int(program.cpu_seconds() * 1e9)
+
+
 def peak_kib(pid):
     with open(f"/proc/{pid}/status") as f:
         for line in f:
@@ -48,10 +55,10 @@ def zorrawm_opening(zorrawm, folder, runs):
         program = Zorrawm(zorrawm, folder)
         try:
             for walls, cpus in ((first, first_cpu), (again, again_cpu)):
-                cpu = program.run_nanoseconds()
+                cpu = run_nanoseconds(program)
                 _, _, last = program.open_load_dialog(timeout=30)
                 walls.append(last)
-                cpus.append((program.run_nanoseconds() - cpu) / 1e9)
+                cpus.append((run_nanoseconds(program) - cpu) / 1e9)
                 program.send(b"\x1b")
                 program.settle()
             peak = max(peak, peak_kib(program.pid))
@@ -79,7 +86,7 @@ def peer_showing(dialog, folder, runs):
                 time.sleep(0.002)
             program.settle()
             walls.append(program.last_output_after(0) - start)
-            cpus.append(program.run_nanoseconds() / 1e9)
+            cpus.append(run_nanoseconds(program) / 1e9)
             peak = max(peak, peak_kib(program.pid))
         finally:
             program.stop()
@@ -98,16 +105,31 @@ def main():
     with tempfile.TemporaryDirectory() as empty:
         base = peer_showing(dialog, empty, runs) if dialog else None
     print(f"The Load dialog over a folder of N files, medians of {runs} runs:")
+    median = statistics.median
     for count in SIZES:
         with tempfile.TemporaryDirectory() as folder:
             fill(folder, count)
-            wall, cpu, again, again_cpu, peak = zorrawm_opening(zorrawm, folder, runs)
-            line = (f"  {count:6d} files: zorrawm first {wall * 1000:6.1f} ms (CPU {cpu * 1000:6.1f} ms), "
+            os.sync()  # the new files' write-back is not to fall on the first runs
+            # One run of each in turn, so that a change in the machine's load
+            # falls on both alike.
+            ours, theirs = [], []
+            for _ in range(runs):
+                ours.append(zorrawm_opening(zorrawm, folder, 1))
+                if dialog:
+                    theirs.append(peer_showing(dialog, folder, 1))
+            wall, cpu, again, again_cpu = (median(run[i] for run in ours) for i in range(4))
+            peak = max(run[4] for run in ours)
+            walls = [run[0] for run in ours]
+            line = (f"  {count:6d} files: zorrawm first {wall * 1000:6.1f} ms "
+                    f"({min(walls) * 1000:.1f}-{max(walls) * 1000:.1f}, CPU {cpu * 1000:6.1f} ms), "
                     f"again {again * 1000:6.1f} ms (CPU {again_cpu * 1000:6.1f} ms), peak {peak / 1024:5.1f} MiB")
             if dialog:
-                peer_wall, peer_cpu, peer_peak = peer_showing(dialog, folder, runs)
+                peer_wall, peer_cpu = median(run[0] for run in theirs), median(run[1] for run in theirs)
+                peer_peak = max(run[2] for run in theirs)
                 net_wall, net_cpu = max(peer_wall - base[0], 1e-4), max(peer_cpu - base[1], 1e-4)
-                line += (f"; dialog --fselect net {net_wall * 1000:7.1f} ms (CPU {net_cpu * 1000:7.1f} ms), "
+                nets = [run[0] - base[0] for run in theirs]
+                line += (f"; dialog --fselect net {net_wall * 1000:7.1f} ms "
+                         f"({min(nets) * 1000:.1f}-{max(nets) * 1000:.1f}, CPU {net_cpu * 1000:7.1f} ms), "
                          f"peak {peer_peak / 1024:5.1f} MiB; zorrawm/dialog {wall / net_wall:.2f}x "
                          f"(CPU {cpu / net_cpu:.2f}x), first opening")
             print(line)

@@ -80,32 +80,74 @@ void FILEDIAG_TYPE::find_files(const char *pattern)
         file_list->add_head(entry);
     }
     // The files in byte order of their small-letter names, as a sorted insertion
-    // would place them, without its cost in a large directory. Where memory runs
-    // short, those gathered so far are shown.
+    // would place them, without its cost in a large directory. The search gives
+    // them in the order of their capitals, which is this one unless a name holds
+    // one of the few characters between the two alphabets: they go straight into
+    // the list while that order holds, and a name out of it takes those listed
+    // back to be sorted with the rest. Where memory runs short, those gathered
+    // so far are shown.
     using file_name = std::array<char, sizeof found.ff_name>;
     file_name *files = nullptr;
     size_t count = 0, capacity = 0;
     bool full = false;
-    for (int done = pc::findfirst(pattern, &found, 0); !done; done = pc::findnext(&found)) {
-        if (count == capacity && !full) {
-            size_t more = capacity ? capacity * 2 : 256;
-            auto *grown = static_cast<file_name *>(std::realloc(files, more * sizeof(file_name)));
-            if (grown) {
-                files = grown;
-                capacity = more;
-            }
-            full = !grown;
+    auto room_for = [&](size_t wanted) {
+        if (wanted <= capacity || full)
+            return !full;
+        size_t more = capacity ? capacity : 256;
+        while (more < wanted)
+            more *= 2;
+        auto *grown = static_cast<file_name *>(std::realloc(files, more * sizeof(file_name)));
+        if (grown) {
+            files = grown;
+            capacity = more;
         }
-        if (full)
-            continue;  // to the search's end, which lets its listing go
-        file_name &name = files[count++];
+        full = !grown;
+        return !full;
+    };
+    bool in_order = true;
+    int listed = 0;  // files in the list
+    file_name last{};
+    for (int done = pc::findfirst(pattern, &found, 0); !done; done = pc::findnext(&found)) {
+        file_name name;
         std::memcpy(name.data(), found.ff_name, name.size());
         name.back() = 0;
         for (char &c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (c >= 'A' && c <= 'Z')  // DOS names are plain ASCII
+                c = static_cast<char>(c + 32);
+        if (in_order && listed > 0 && std::strcmp(name.data(), last.data()) < 0) {
+            in_order = false;
+            // Those beyond the room were after all those listed: they stay out.
+            if (room_for(static_cast<size_t>(listed) + 1)) {
+                DBLENTRY *entry = file_list->items.tail;
+                for (int i = listed - 1; i >= 0; --i, entry = entry->prev) {
+                    file_name &back = files[i];
+                    back.fill(0);
+                    std::strncpy(back.data(), reinterpret_cast<const char *>(entry->body), back.size() - 1);
+                }
+                count = static_cast<size_t>(listed);
+                DBLENTRY *current = file_list->items.current;  // a directory's, if any
+                for (; listed > 0; --listed) {
+                    file_list->items.current = file_list->items.tail;
+                    file_list->items.delete_entry();
+                }
+                if (file_list->items.head)
+                    file_list->items.current = current;
+            }
+        }
+        if (in_order) {
+            last = name;
+            if (file_list->items.count() < room) {
+                file_list->add_tail(name.data());
+                ++listed;
+            }
+            continue;
+        }
+        if (room_for(count + 1))
+            files[count++] = name;
+        // else to the search's end, which lets its listing go
     }
-    std::sort(files, files + count,
-              [](const file_name &a, const file_name &b) { return std::strcmp(a.data(), b.data()) < 0; });
+    auto before = [](const file_name &a, const file_name &b) { return std::strcmp(a.data(), b.data()) < 0; };
+    std::sort(files, files + count, before);
     for (size_t i = 0; i < count && file_list->items.count() < room; ++i)
         file_list->add_tail(files[i].data());
     std::free(files);

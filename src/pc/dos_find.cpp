@@ -30,26 +30,22 @@ namespace {
 
 constexpr size_t key_size = 11;
 
-struct entry {
-    uint32_t host_at = 0;  // its host name in the listing's host_text
-    char name[13] = {};  // "NAME.EXT", zeros after it
-    char key[key_size];  // name and extension padded apart, as DOS compares them
-    uint8_t rank;        // "." (0) and ".." (1) come before the others (2)
-    bool directory;
-    bool hidden;
-    bool link = false;  // what it leads to may change with no change here
-    // What the host says of it, asked only once a search has come near it.
-    bool looked = false;
-    bool present = false;
-    bool writable = false;
+// Its names are those of a record in the directory's table of names, which
+// lasts for the run: 13 bytes an entry, as a listing may hold 50,000.
+struct __attribute__((packed)) entry {
+    uint32_t record = 0;
     int32_t size = 0;  // INT32_MAX for any length past 31 bits
     uint16_t time = 0, date = 0;  // when it was last written, the DOS way
+    uint8_t rank : 2;   // "." (0) and ".." (1) come before the others (2)
+    bool directory : 1;
+    bool hidden : 1;
+    bool link : 1;  // what it leads to may change with no change here
+    // What the host says of it, asked only once a search has come near it.
+    bool looked : 1;
+    bool present : 1;
+    bool writable : 1;
 };
-
-bool before(const entry &a, const entry &b)
-{
-    return a.rank != b.rank ? a.rank < b.rank : std::strcmp(a.name, b.name) < 0;
-}
+static_assert(sizeof(entry) == 13);
 
 // A directory's listing, shared by every search in it and read again by each
 // findfirst there, so that a search sees the directory as it was when it began.
@@ -59,7 +55,7 @@ struct listing {
     host_dir_id dir{};
     std::string path;  // absolute host path
     std::vector<entry> entries;
-    std::string host_text;  // the entries' host names
+    const directory_names *names = nullptr;  // dir's, for the run
     uint32_t snapshot = 0;  // stamp of the reading in entries; 0: none
     uint32_t assigned = 0;  // stamp of the moment the slot took this directory
     uint32_t searches = 0;  // searches begun here that have not reached their end
@@ -164,18 +160,26 @@ bool excluded(uint8_t attrib, uint8_t wanted)
     return (attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~wanted) != 0;
 }
 
-entry make_entry(std::string_view host, uint32_t host_at, std::string_view dos, uint8_t rank, bool directory)
+entry make_entry(uint32_t record, uint8_t rank, bool directory, bool hidden, bool link)
 {
     entry e;
-    size_t length = std::min(dos.size(), sizeof e.name - 1);
-    std::memcpy(e.name, dos.data(), length);
-    e.name[length] = 0;
-    pack(e.name, e.key, false);
-    e.rank = rank;
+    e.record = record;
+    e.rank = rank & 3;
     e.directory = directory;
-    e.hidden = rank == 2 && !host.empty() && host[0] == '.';
-    e.host_at = host_at;
+    e.hidden = hidden;
+    e.link = link;
+    e.looked = e.present = e.writable = false;
     return e;
+}
+
+std::string_view dos_name(const listing &l, const entry &e)
+{
+    return e.rank == 0 ? "." : e.rank == 1 ? ".." : dos_name_at(*l.names, e.record);
+}
+
+const char *host_name(const listing &l, const entry &e)
+{
+    return e.rank == 0 ? "." : e.rank == 1 ? ".." : host_name_at(*l.names, e.record);
 }
 
 void read_listing(listing &l, DIR *d, bool root)
@@ -223,22 +227,23 @@ void read_listing(listing &l, DIR *d, bool root)
     names.reserve(starts.size());
     for (uint32_t start : starts)
         names.emplace_back(host_text.c_str() + start);
-    std::vector<std::array<char, 13>> dos;
-    dos_names_in(l.dir, names, true, dos);
+    std::vector<uint32_t>().swap(starts);
+    std::vector<uint32_t> records;
+    dos_records_in(l.dir, names, true, records);
+    const directory_names *table = names_table(l.dir);
     std::vector<entry> entries;
     entries.reserve(names.size() + 2);
     if (!root) {
-        entries.push_back(make_entry(".", 0, ".", 0, true));
-        entries.push_back(make_entry("..", 2, "..", 1, true));
+        entries.push_back(make_entry(0, 0, true, false, false));
+        entries.push_back(make_entry(0, 1, true, false, false));
     }
-    for (size_t i = 0; i < names.size() && entries.size() < 0xFFFFFF; ++i) {
-        entries.push_back(make_entry(names[i], starts[i], dos[i].data(), 2, directories[i]));
-        entries.back().link = links[i];
-    }
-    // What the reading needed goes before the sort takes its room.
+    for (size_t i = 0; i < names.size() && entries.size() < 0xFFFFFF; ++i)
+        entries.push_back(make_entry(records[i], 2, directories[i], names[i][0] == '.', links[i]));
+    // What the reading needed goes before the sort takes its room: the host
+    // names are in the table of names now.
     std::vector<std::string_view>().swap(names);
-    std::vector<std::array<char, 13>>().swap(dos);
-    std::vector<uint32_t>().swap(starts);
+    std::vector<uint32_t>().swap(records);
+    std::string().swap(host_text);
     // In the order of before(), by keys of the rank and the name's bytes taken
     // as numbers: the names are zero-padded, so these compare as strcmp does.
     struct order {
@@ -248,11 +253,14 @@ void read_listing(listing &l, DIR *d, bool root)
     std::vector<order> orders(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const entry &e = entries[i];
+        char name[13] = {};
+        std::string_view dos = e.rank == 0 ? "." : e.rank == 1 ? ".." : dos_name_at(*table, e.record);
+        std::memcpy(name, dos.data(), std::min(dos.size(), sizeof name - 1));
         uint64_t high = e.rank, low = 0;
         for (size_t b = 0; b < 7; ++b)
-            high = high << 8 | static_cast<unsigned char>(e.name[b]);
+            high = high << 8 | static_cast<unsigned char>(name[b]);
         for (size_t b = 7; b < 13; ++b)
-            low = low << 8 | static_cast<unsigned char>(e.name[b]);
+            low = low << 8 | static_cast<unsigned char>(name[b]);
         orders[i] = {high, low, static_cast<uint32_t>(i)};
     }
     std::sort(orders.begin(), orders.end(),
@@ -275,7 +283,7 @@ void read_listing(listing &l, DIR *d, bool root)
         }
     }
     l.entries = std::move(entries);
-    l.host_text = std::move(host_text);
+    l.names = table;
 }
 
 int slot_for(host_dir_id dir)
@@ -309,7 +317,6 @@ int slot_for(host_dir_id dir)
 void forget_listing(listing &l)
 {
     l.entries = std::vector<entry>();
-    l.host_text = std::string();
     l.snapshot = 0;
     stop_watching(l.watch);
 }
@@ -402,9 +409,27 @@ void dos_stamp(time_t when, uint16_t &time, uint16_t &date)
     date = static_cast<uint16_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
 }
 
-bool wanted(const entry &e, const search &s)
+bool wanted(const listing &l, const entry &e, const search &s)
 {
-    return matches(e.key, s.pattern) && !excluded((e.directory ? FA_DIREC : 0) | (e.hidden ? FA_HIDDEN : 0), s.attrib);
+    if (excluded((e.directory ? FA_DIREC : 0) | (e.hidden ? FA_HIDDEN : 0), s.attrib))
+        return false;
+    if (!std::memcmp(s.pattern, "???????????", key_size))
+        return true;
+    std::string_view name = dos_name(l, e);
+    if (e.rank < 2) {
+        char key[key_size];
+        pack(name, key, false);
+        return matches(key, s.pattern);
+    }
+    // A DOS name is in capitals and fits its parts: compared as pack() sets it out.
+    size_t dot = std::min(name.find('.'), name.size());
+    for (size_t i = 0; i < key_size; ++i) {
+        size_t at = i < 8 ? i : dot + 1 + (i - 8);
+        char c = i < 8 ? (i < dot ? name[i] : ' ') : (at < name.size() ? name[at] : ' ');
+        if (s.pattern[i] != '?' && s.pattern[i] != c)
+            return false;
+    }
+    return true;
 }
 
 bool in_group(gid_t group)
@@ -442,21 +467,27 @@ void look_ahead(listing &l, const search &s, size_t position)
     struct statvfs mount;
     bool read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
     const uid_t user = ::geteuid();
-    for (size_t i = position, count = 0; i < l.entries.size() && count < 64; ++i) {
+    // A search far into a large directory is most likely to go on to its end:
+    // the further it has come, the more is asked in one visit.
+    const size_t batch = std::max<size_t>(64, position / 4);
+    for (size_t i = position, count = 0; i < l.entries.size() && count < batch; ++i) {
         entry &e = l.entries[i];
-        if (e.looked || !wanted(e, s))
+        if (e.looked || !wanted(l, e, s))
             continue;
         ++count;
         e.looked = true;
         struct stat st;
-        const char *host = l.host_text.c_str() + e.host_at;
+        const char *host = host_name(l, e);
         e.present = dir >= 0 && ::fstatat(dir, host, &st, 0) == 0;  // else gone since the reading
         if (!e.present)
             continue;
         e.directory = S_ISDIR(st.st_mode);
         e.writable = e.directory || may_write(dir, host, st, user, read_only);
         e.size = static_cast<int32_t>(std::min<int64_t>(st.st_size, INT32_MAX));
-        dos_stamp(st.st_mtime, e.time, e.date);
+        uint16_t time = 0, date = 0;
+        dos_stamp(st.st_mtime, time, date);
+        e.time = time;
+        e.date = date;
     }
     if (dir >= 0)
         ::close(dir);
@@ -467,7 +498,7 @@ bool next_match(listing &l, search &s, ffblk *block)
 {
     for (; s.position < l.entries.size(); ++s.position) {
         entry &e = l.entries[s.position];
-        if (!wanted(e, s))
+        if (!wanted(l, e, s))
             continue;
         if (!e.looked)
             look_ahead(l, s, s.position);
@@ -482,7 +513,9 @@ bool next_match(listing &l, search &s, ffblk *block)
         block->ff_ftime = e.time;
         block->ff_fdate = e.date;
         block->ff_fsize = e.directory ? 0 : e.size;
-        std::memcpy(block->ff_name, e.name, sizeof block->ff_name);
+        std::string_view name = dos_name(l, e);
+        std::memset(block->ff_name, 0, sizeof block->ff_name);
+        std::memcpy(block->ff_name, name.data(), std::min(name.size(), sizeof block->ff_name - 1));
         ++s.position;
         return true;
     }
@@ -577,9 +610,13 @@ int next_of(ffblk *block)
         std::memcpy(name, block->ff_name, sizeof name);
         name[sizeof name - 1] = 0;
         std::string_view last(name);
-        entry key = make_entry("", 0, std::string(last), last == "." ? 0 : last == ".." ? 1 : 2, false);
-        s.position = static_cast<uint32_t>(std::upper_bound(l.entries.begin(), l.entries.end(), key, before) -
-                                           l.entries.begin());
+        int rank = last == "." ? 0 : last == ".." ? 1 : 2;
+        s.position = static_cast<uint32_t>(
+            std::upper_bound(l.entries.begin(), l.entries.end(), 0,
+                             [&](int, const entry &e) {
+                                 return rank != e.rank ? rank < e.rank : last < dos_name(l, e);
+                             }) -
+            l.entries.begin());
         s.stamp = l.snapshot;
     }
     if (next_match(l, s, block)) {

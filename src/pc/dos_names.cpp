@@ -1,6 +1,7 @@
 #include "pc/dos_names.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -41,33 +42,37 @@ std::string capitals(std::string_view name)
 // The first `count` characters of an alias basis, in capitals: spaces and dots
 // are dropped, any other character DOS does not allow becomes "_" (a character
 // of several UTF-8 bytes one "_").
-std::string basis_part(std::string_view text, size_t count)
+// Into out, which has room for count; answers how many.
+size_t basis_part(std::string_view text, size_t count, char *out)
 {
-    std::string out;
-    for (size_t i = 0; i < text.size() && out.size() < count; ++i) {
+    size_t made = 0;
+    for (size_t i = 0; i < text.size() && made < count; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == ' ' || c == '.')
             continue;
         if (is_dos_char(c)) {
-            out += capital(static_cast<char>(c));
+            out[made++] = capital(static_cast<char>(c));
             continue;
         }
-        out += '_';
+        out[made++] = '_';
         if (c >= 0xC0)
             while (i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80)
                 ++i;
     }
-    return out;
+    return made;
 }
 
-// One name known in a directory: the host's, in the directory's text, and its DOS name.
+// One name known in a directory: the host's, in the directory's text unless it
+// is its DOS name letter for letter, and its DOS name, with its terminator.
 struct name_record {
     uint32_t host_at = 0;
     uint16_t host_size = 0;
-    uint8_t dos_size = 0;
-    bool named = true;  // the host name still has this DOS name
-    char dos[12] = {};
+    uint8_t dos_size : 4 = 0;
+    bool named : 1 = true;  // the host name still has this DOS name
+    bool host_is_dos : 1 = false;
+    char dos[13] = {};
 };
+static_assert(sizeof(name_record) == 20);
 
 // Names looked up by their text: slots of record numbers + 1, open addressing.
 class name_index {
@@ -144,24 +149,30 @@ private:
     size_t taken_ = 0;  // slots not empty, removed ones included
 };
 
+}  // namespace
+
 // What is known of one directory for the run. Names whose entries are gone keep
 // their DOS names, so a name that comes back finds its old alias and no new name
 // takes an alias that was once shown. Kept compact: a folder of 50,000 names
 // takes some 60 bytes a name.
 struct directory_names {
-    std::string host_text;  // every host name, one after another
+    std::string host_text;  // every host name, one after another, each with its terminator
     std::vector<name_record> records;
+    // by_host holds only host names that are not their own DOS names: the
+    // others are found through by_dos, whose slot a named record always holds.
     name_index by_host, by_dos;
-    size_t named = 0;  // records whose host name has its DOS name
+    size_t hosted = 0;  // records in by_host
     // The next number to try for each alias basis (prefix "." extension), so
     // that a directory of thousands of similar long names is named in linear time.
     std::unordered_map<std::string, uint32_t> next_number;
 
     std::string_view host(uint32_t r) const
     {
-        return {host_text.data() + records[r].host_at, records[r].host_size};
+        const name_record &n = records[r];
+        return n.host_is_dos ? std::string_view(n.dos, n.dos_size) : std::string_view(host_text.data() + n.host_at, n.host_size);
     }
-    std::string_view dos(uint32_t r) const { return {records[r].dos, records[r].dos_size}; }
+    std::string_view dos(uint32_t r) const { return dos(records[r]); }
+    static std::string_view dos(const name_record &n) { return {n.dos, n.dos_size}; }
     auto host_key() const
     {
         return [this](uint32_t r) { return host(r); };
@@ -171,29 +182,39 @@ struct directory_names {
         return [this](uint32_t r) { return dos(r); };
     }
     // The record of the host name's DOS name, or -1.
-    int64_t of_host(std::string_view host_name) const { return by_host.find(host_name, host_key()); }
+    int64_t of_host(std::string_view host_name) const
+    {
+        int64_t r = host_name.size() <= 12 ? of_dos(host_name) : -1;
+        if (r >= 0 && records[static_cast<size_t>(r)].host_is_dos && records[static_cast<size_t>(r)].named)
+            return r;
+        return by_host.find(host_name, host_key());
+    }
     // The record of the host name that has the DOS name, or -1.
     int64_t of_dos(std::string_view dos_name) const { return by_dos.find(dos_name, dos_key()); }
-    void reserve(size_t more, size_t more_text)
+    void reserve(size_t more, size_t more_hosted, size_t more_text)
     {
         host_text.reserve(host_text.size() + more_text);
         records.reserve(records.size() + more);
-        by_host.reserve(named + more, host_key());
+        by_host.reserve(hosted + more_hosted, host_key());
         by_dos.reserve(records.size() + more, dos_key());
     }
     // The host name (new here) has the DOS name from now on, whoever had it before.
-    void assign(std::string_view host_name, std::string_view dos_name)
+    uint32_t assign(std::string_view host_name, std::string_view dos_name)
     {
         name_record r;
         r.host_at = static_cast<uint32_t>(host_text.size());
         r.host_size = static_cast<uint16_t>(std::min<size_t>(host_name.size(), UINT16_MAX));
-        r.dos_size = static_cast<uint8_t>(std::min(dos_name.size(), sizeof r.dos));
+        r.dos_size = static_cast<uint8_t>(std::min(dos_name.size(), sizeof r.dos - 1));
         std::memcpy(r.dos, dos_name.data(), r.dos_size);
-        host_text.append(host_name.substr(0, r.host_size));
+        r.host_is_dos = host_name == dos(r);
+        if (!r.host_is_dos)
+            host_text.append(host_name.substr(0, r.host_size)).push_back('\0');
         records.push_back(r);
         uint32_t number = static_cast<uint32_t>(records.size() - 1);
         by_dos.put(dos(number), number, dos_key(), records.size());
-        by_host.put(host(number), number, host_key(), ++named);
+        if (!r.host_is_dos)
+            by_host.put(host(number), number, host_key(), ++hosted);
+        return number;
     }
     // The host name loses its DOS name (its entry has gone and another takes it).
     void forget(std::string_view host_name)
@@ -201,11 +222,16 @@ struct directory_names {
         int64_t r = of_host(host_name);
         if (r < 0)
             return;
-        by_host.remove(host_name, host_key());
-        records[static_cast<size_t>(r)].named = false;
-        --named;
+        name_record &n = records[static_cast<size_t>(r)];
+        if (!n.host_is_dos) {
+            by_host.remove(host_name, host_key());
+            --hosted;
+        }
+        n.named = false;
     }
 };
+
+namespace {
 
 using dir_key = std::tuple<uint64_t, uint64_t, uint64_t>;
 
@@ -243,20 +269,30 @@ std::string make_alias(directory_names &d, std::string_view host_name)
     while (!name.empty() && name.front() == '.')
         name.remove_prefix(1);  // ".profile" is named for "profile"
     size_t dot = name.rfind('.');
-    std::string prefix = basis_part(name.substr(0, dot), 6);
-    std::string extension = dot == std::string_view::npos ? "" : basis_part(name.substr(dot + 1), 3);
-    uint32_t &number = d.next_number[prefix + "." + extension];
+    char basis[6 + 1 + 3];
+    size_t prefix = basis_part(name.substr(0, dot), 6, basis);
+    basis[prefix] = '.';
+    size_t extension = dot == std::string_view::npos ? 0 : basis_part(name.substr(dot + 1), 3, basis + prefix + 1);
+    uint32_t &number = d.next_number[std::string(basis, prefix + 1 + extension)];
     if (number == 0)
         number = 1;
     for (;; ++number) {
-        std::string digits = std::to_string(number);
-        size_t keep = digits.size() < 7 ? std::min(prefix.size(), 7 - digits.size()) : 0;
-        std::string alias = prefix.substr(0, keep) + "~" + digits;
-        if (!extension.empty())
-            alias += "." + extension;
-        if (d.of_dos(alias) < 0) {
+        char digits[10];
+        size_t count = static_cast<size_t>(std::to_chars(digits, digits + sizeof digits, number).ptr - digits);
+        size_t keep = count < 7 ? std::min(prefix, 7 - count) : 0;
+        char alias[6 + 1 + 10 + 1 + 3];
+        std::memcpy(alias, basis, keep);
+        size_t at = keep;
+        alias[at++] = '~';
+        std::memcpy(alias + at, digits, count);
+        at += count;
+        if (extension) {
+            std::memcpy(alias + at, basis + prefix, 1 + extension);
+            at += 1 + extension;
+        }
+        if (d.of_dos({alias, at}) < 0) {
             ++number;
-            return alias;
+            return std::string(alias, at);
         }
     }
 }
@@ -353,38 +389,91 @@ bool is_dos_name(std::string_view name)
     return true;
 }
 
-void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
-                  std::vector<std::array<char, 13>> &dos_names)
+const directory_names *names_table(host_dir_id dir)
+{
+    return &names_of(dir);
+}
+
+const char *host_name_at(const directory_names &names, uint32_t record)
+{
+    const name_record &n = names.records[record];
+    return n.host_is_dos ? n.dos : names.host_text.c_str() + n.host_at;
+}
+
+std::string_view dos_name_at(const directory_names &names, uint32_t record)
+{
+    return names.dos(record);
+}
+
+void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
+                    std::vector<uint32_t> &records)
 {
     directory_names &d = names_of(dir);
-    dos_names.assign(host_names.size(), std::array<char, 13>{});
-    auto put = [&](size_t i, std::string_view dos) {
-        std::memcpy(dos_names[i].data(), dos.data(), std::min(dos.size(), dos_names[i].size() - 1));
-    };
+    records.assign(host_names.size(), 0);
+    auto put = [&](size_t i, uint32_t record) { records[i] = record; };
     std::vector<uint32_t> fresh;
+    fresh.reserve(d.records.empty() ? host_names.size() : 0);
     for (size_t i = 0; i < host_names.size(); ++i) {
-        int64_t known = d.of_host(host_names[i]);
+        int64_t known = d.records.empty() ? -1 : d.of_host(host_names[i]);
         if (known >= 0)
-            put(i, d.dos(static_cast<uint32_t>(known)));
+            put(i, static_cast<uint32_t>(known));
         else
             fresh.push_back(static_cast<uint32_t>(i));
     }
     if (fresh.empty())
         return;
-    size_t text = 0;
-    for (uint32_t i : fresh)
-        text += host_names[i].size();
-    d.reserve(fresh.size(), text);
+    // Text only for names that are not their own DOS names (most in capitals are).
+    size_t text = 0, hosted = 0;
+    std::vector<bool> dos_form(host_names.size());
+    for (uint32_t i : fresh) {
+        std::string_view name = host_names[i];
+        dos_form[i] = is_dos_name(name);
+        if (!dos_form[i] || std::any_of(name.begin(), name.end(), [](char c) { return c >= 'a' && c <= 'z'; })) {
+            text += name.size() + 1;
+            ++hosted;
+        }
+    }
+    d.reserve(fresh.size(), hosted, text);
+    const size_t reserved = d.host_text.capacity();
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
-    std::sort(fresh.begin(), fresh.end(), [&](uint32_t a, uint32_t b) { return host_names[a] < host_names[b]; });
+    // The first eight bytes as a number settle most comparisons; a longer key
+    // would cost more memory than it saves time.
+    constexpr size_t keyed_bytes = 8;
+    struct keyed {
+        uint64_t head[keyed_bytes / 8];
+        uint32_t at;
+    };
+    std::vector<keyed> order(fresh.size());
+    for (size_t i = 0; i < fresh.size(); ++i) {
+        std::string_view name = host_names[fresh[i]];
+        keyed &k = order[i];
+        for (size_t part = 0; part < keyed_bytes / 8; ++part) {
+            uint64_t head = 0;
+            for (size_t b = part * 8; b < part * 8 + 8; ++b)
+                head = head << 8 | (b < name.size() ? static_cast<unsigned char>(name[b]) : 0u);
+            k.head[part] = head;
+        }
+        k.at = fresh[i];
+    }
+    std::sort(order.begin(), order.end(), [&](const keyed &a, const keyed &b) {
+        for (size_t part = 0; part < keyed_bytes / 8; ++part)
+            if (a.head[part] != b.head[part])
+                return a.head[part] < b.head[part];
+        std::string_view x = host_names[a.at], y = host_names[b.at];
+        return x.size() > keyed_bytes && y.size() > keyed_bytes ? x.substr(keyed_bytes) < y.substr(keyed_bytes)
+                                                                  : x < y;
+    });
+    for (size_t i = 0; i < fresh.size(); ++i)
+        fresh[i] = order[i].at;
+    std::vector<keyed>().swap(order);
 
     // Plain names first, so that no alias takes the name of a real entry.
     std::unordered_set<std::string_view> present;
     std::vector<uint32_t> aliased;
     for (uint32_t i : fresh) {
         std::string_view name = host_names[i];
-        if (!is_dos_name(name)) {
+        if (!dos_form[i]) {
             aliased.push_back(i);
             continue;
         }
@@ -401,13 +490,26 @@ void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_nam
             // Its holder has gone: a file written under that name takes it back.
             d.forget(holder);
         }
-        d.assign(name, plain);
-        put(i, plain);
+        put(i, d.assign(name, plain));
     }
-    for (uint32_t i : aliased) {
-        std::string alias = make_alias(d, host_names[i]);
-        d.assign(host_names[i], alias);
-        put(i, alias);
+    for (uint32_t i : aliased)
+        put(i, d.assign(host_names[i], make_alias(d, host_names[i])));
+    // Names in capitals that went by aliases after all took more text than was
+    // set aside, and the text doubled its room for them.
+    if (d.host_text.capacity() != reserved)
+        d.host_text.shrink_to_fit();
+}
+
+void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
+                  std::vector<std::array<char, 13>> &dos_names)
+{
+    std::vector<uint32_t> records;
+    dos_records_in(dir, host_names, complete, records);
+    const directory_names &d = names_of(dir);
+    dos_names.assign(host_names.size(), std::array<char, 13>{});
+    for (size_t i = 0; i < records.size(); ++i) {
+        std::string_view dos = d.dos(records[i]);
+        std::memcpy(dos_names[i].data(), dos.data(), std::min(dos.size(), dos_names[i].size() - 1));
     }
 }
 

@@ -38,6 +38,18 @@ void dos_names_in(host_dir_id dir, const std::vector<std::string> &host_names, b
 void dos_names_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
                   std::vector<std::array<char, 13>> &dos_names);
 
+// A directory's table of names for the run: each host name given to
+// dos_names_in with its DOS name, as a record that stays as it is for the run,
+// so that a listing may hold the number of the record instead of the names.
+struct directory_names;
+const directory_names *names_table(host_dir_id dir);  // lives for the run
+
+// The same as dos_names_in, giving the record of each host name.
+void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
+                    std::vector<uint32_t> &records);
+const char *host_name_at(const directory_names &names, uint32_t record);  // with its terminator
+std::string_view dos_name_at(const directory_names &names, uint32_t record);
+
 // The DOS name of one entry of the host directory dir. False when dir is not there.
 bool dos_name_of(const std::string &dir, const std::string &host_name, std::string &dos_name);
 

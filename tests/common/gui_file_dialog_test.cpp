@@ -374,6 +374,18 @@ TEST_F(FileDialog, AtTheListingCapTheDirectoriesStay)
     list.move_abs(32765);
     EXPECT_EQ(first, (Strings{"\\..", "\\ZSUB", "\\ASUB", "f00000.raw"}));
     EXPECT_STREQ(list.get_name(), "f32762.raw");
+
+    // Found last, in the order of capitals, but first by small letters: it
+    // still takes its place once the list is full.
+    std::ofstream("many/_late.raw").put('x');
+    ASSERT_EQ(pc::chdir("many"), 0);
+    dialog.find_files("*.*");
+    pc::chdir(start.c_str());
+    ASSERT_EQ(list.items.count(), 32766);
+    list.move_abs(3);
+    EXPECT_STREQ(list.get_name(), "_late.raw");
+    list.move_abs(32765);
+    EXPECT_STREQ(list.get_name(), "f32761.raw");
 }
 
 TEST_F(FileDialog, ADirectoryLineOfTwentyFiveCharactersShowsWhole)
