@@ -204,8 +204,8 @@ def events(rng, names):
 
 def play(session, evts):
     """The exit code when the program ended within the events (130 when Ctrl-C
-    was among them counts as a clean end, and is given as 1; SIGQUIT after Ctrl-\\
-    as "quit": SIGQUIT still ends it without its exit, a fault known and mended elsewhere)."""
+    was among them, and 131 when Ctrl-\\ was, count as a clean end through its
+    exit, and are given as 1)."""
     interrupted = quit_key = False
     for kind, value, pause in evts:
         if kind == "bytes":
@@ -225,9 +225,8 @@ def play(session, evts):
         time.sleep(pause)
         code = session.wait_exit(0)
         if code is not None:
-            if code == -signal.SIGQUIT and quit_key:
-                return "quit"
-            return 1 if code == 130 and interrupted else code
+            clean = (code == 128 + signal.SIGINT and interrupted) or (code == 128 + signal.SIGQUIT and quit_key)
+            return 1 if clean else code
     return None
 
 
@@ -332,9 +331,7 @@ def one_run(seed, exe, folder, names, logs, evts=None):
     faults, known = [], []
     try:
         code = play(session, evts)
-        if code == "quit":
-            known.append("Ctrl-\\ (SIGQUIT) ends the program without its exit")
-        elif code is None:
+        if code is None:
             code = quit_program(session)
             if code is None:
                 mode = termios.tcgetattr(session.slave)
@@ -343,7 +340,7 @@ def one_run(seed, exe, folder, names, logs, evts=None):
                 else:
                     faults.append("q not answered within a second\n" + where(session.pid))
                 session.kill()
-        if code not in (None, "quit", 1) and not faults:
+        if code not in (None, 1) and not faults:
             faults.append("exit code %d" % code)
         set_size(session.slave, ROWS, COLUMNS)
         after = stty(session.slave)
@@ -355,7 +352,7 @@ def one_run(seed, exe, folder, names, logs, evts=None):
         faults.append("sanitizer report:\n" + open(os.path.join(logs, f), errors="replace").read()[-4000:])
     left = temp_files(folder)
     if left:
-        (known if code == "quit" else faults).append("temporary files left: %s" % left)
+        faults.append("temporary files left: %s" % left)
     if not known and not any(f.startswith("q not answered") for f in faults):
         problem = check_log(os.path.join(folder, "zorrawm.log"))
         if problem:
@@ -376,6 +373,7 @@ def main():
     if args.seconds is None and args.runs is None:
         args.runs = 10
     work = args.work or tempfile.mkdtemp(prefix="zorsession.")
+    os.makedirs(work, exist_ok=True)
     folder = tempfile.mkdtemp(prefix="zorfolder.")
     logs = tempfile.mkdtemp(prefix="zorlogs.")
     names = make_folder(folder, os.path.abspath(args.zorsample))
@@ -399,8 +397,9 @@ def main():
                 failed += 1
                 print("%s: FAULT: %s" % (os.path.basename(path), "; ".join(x.splitlines()[0] for x in faults)), flush=True)
             restore(folder, baseline)
+        replayed = runs
         while True:
-            if args.runs is not None and runs >= args.runs:
+            if args.runs is not None and runs - replayed >= args.runs:
                 break
             if args.seconds is not None and time.monotonic() - start >= args.seconds:
                 break
