@@ -1,5 +1,7 @@
 #!/bin/sh
 # Builds zorraw, draws the sample screenshots and converts the first one to PCX.
+# First installs the Debian packages that are missing (tools/install-deps lists
+# them before it installs them).
 set -eu
 cd "$(dirname "$0")"
 tools/install-deps

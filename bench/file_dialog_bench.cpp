@@ -14,7 +14,7 @@
 #include "common/screen.h"
 #include "pc/host/host.h"
 #include "pc/host/text_view.h"
-#include "pc/interrupts.h"
+#include "pc/bios/interrupts.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

@@ -7,7 +7,7 @@
 // Targets: the screen point by point under 30 ms, the filled rectangle under 5 ms.
 #include "commonsv/svga.h"
 #include "pc/host/host.h"
-#include "pc/video_card.h"
+#include "pc/hw/video_card.h"
 
 #include <benchmark/benchmark.h>
 

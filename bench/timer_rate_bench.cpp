@@ -9,9 +9,9 @@
 // Targets: each rate within 1% of nominal; the timer's part of an entry with no
 // tick due no more than one clock read; a key test as dear hooked as unhooked.
 #include "common/genutil.h"
-#include "pc/bios_keyboard.h"
-#include "pc/conio.h"
-#include "pc/interval_timer.h"
+#include "pc/bios/bios_keyboard.h"
+#include "pc/rtl/conio.h"
+#include "pc/bios/interval_timer.h"
 
 #include <algorithm>
 #include <chrono>

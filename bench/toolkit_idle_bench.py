@@ -43,9 +43,9 @@ class Demo(PtyProgram):
 def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "release"))
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 3.0
-    path = os.path.join(build, "tests", "toolkit_demo")
+    path = os.path.join(build, "examples", "toolkit_demo")
     if not os.access(path, os.X_OK):
-        sys.exit(f"build toolkit_demo first (looked in {build}/tests)")
+        sys.exit(f"build toolkit_demo first (looked in {build}/examples)")
 
     demo = Demo(path)
     try:

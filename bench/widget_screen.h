@@ -5,7 +5,7 @@
 #include "common/mouseasm.h"
 #include "common/screen.h"
 #include "pc/host/host.h"
-#include "pc/interrupts.h"
+#include "pc/bios/interrupts.h"
 
 #include <cstdint>
 

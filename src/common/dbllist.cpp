@@ -1,7 +1,7 @@
 #include "common/dbllist.h"
 
 #include "common/genutil.h"
-#include "pc/farheap.h"
+#include "pc/rtl/farheap.h"
 
 #include <cstring>
 #include <new>

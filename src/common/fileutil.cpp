@@ -1,7 +1,7 @@
 #include "common/fileutil.h"
 
-#include "pc/dos_clock.h"
-#include "pc/farheap.h"
+#include "pc/dos/dos_clock.h"
+#include "pc/rtl/farheap.h"
 
 #include <cerrno>
 #include <cstdarg>

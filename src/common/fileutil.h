@@ -1,7 +1,7 @@
 // File utilities: the log file, the file failure report and logged file opening.
 #pragma once
 #include "common/genutil.h"
-#include "pc/dos_files.h"
+#include "pc/dos/dos_files.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,8 +1,8 @@
 #include "common/fileutil.h"
 
-#include "pc/dos_directory.h"
-#include "pc/dos_drives.h"
-#include "pc/dos_find.h"
+#include "pc/dos/dos_directory.h"
+#include "pc/dos/dos_drives.h"
+#include "pc/dos/dos_find.h"
 
 #include <cstring>
 #include <string>

@@ -1,10 +1,10 @@
 #include "common/genutil.h"
 
 #include "common/author.h"
-#include "pc/conio.h"
-#include "pc/farheap.h"
-#include "pc/rtl_errors.h"
-#include "pc/video_bios.h"
+#include "pc/rtl/conio.h"
+#include "pc/rtl/farheap.h"
+#include "pc/rtl/rtl_errors.h"
+#include "pc/bios/video_bios.h"
 
 #include <cctype>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Console input, centred printing and command dispatch of GENUTIL.
 #include "common/genutil.h"
 
-#include "pc/conio.h"
+#include "pc/rtl/conio.h"
 
 #include <cctype>
 #include <cstdarg>

@@ -4,8 +4,8 @@
 #include "common/genutil.h"
 
 #include "common/fileutil.h"
-#include "pc/interrupts.h"
-#include "pc/ports.h"
+#include "pc/bios/interrupts.h"
+#include "pc/bios/ports.h"
 
 #include <cstdlib>
 

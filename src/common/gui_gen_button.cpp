@@ -1,7 +1,7 @@
 #include "common/gui_gen.h"
 
 #include "common/mouse.h"
-#include "pc/farheap.h"
+#include "pc/rtl/farheap.h"
 
 BUTTON_TYPE::BUTTON_TYPE()
 {

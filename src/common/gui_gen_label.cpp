@@ -1,6 +1,6 @@
 #include "common/gui_gen.h"
 
-#include "pc/farheap.h"
+#include "pc/rtl/farheap.h"
 
 #include <cstring>
 

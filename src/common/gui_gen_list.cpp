@@ -2,7 +2,7 @@
 
 #include "common/keyboard.h"
 #include "common/mouse.h"
-#include "pc/rtl_clock.h"
+#include "pc/rtl/rtl_clock.h"
 
 #include <cstdint>
 #include <cstring>

@@ -2,8 +2,8 @@
 
 #include "common/keyboard.h"
 #include "common/mouse.h"
-#include "pc/conio.h"
-#include "pc/farheap.h"
+#include "pc/rtl/conio.h"
+#include "pc/rtl/farheap.h"
 
 #include <algorithm>
 #include <cstring>

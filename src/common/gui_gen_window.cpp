@@ -2,7 +2,7 @@
 
 #include "common/keyboard.h"
 #include "common/mouse.h"
-#include "pc/farheap.h"
+#include "pc/rtl/farheap.h"
 
 WINDOW_TYPE::WINDOW_TYPE() { gui_type = GUI_TYPE_WINDOW; }
 

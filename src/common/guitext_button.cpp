@@ -1,7 +1,7 @@
 #include "common/guitext.h"
 
 #include "common/guitext_cells.h"
-#include "pc/conio.h"
+#include "pc/rtl/conio.h"
 
 #include <cstring>
 #include <new>

@@ -2,7 +2,7 @@
 
 #include "common/guitext_cells.h"
 #include "common/guitxasm.h"
-#include "pc/farheap.h"
+#include "pc/rtl/farheap.h"
 
 #include <algorithm>
 #include <cstring>

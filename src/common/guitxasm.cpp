@@ -1,6 +1,6 @@
 #include "common/guitxasm.h"
 
-#include "pc/memory.h"
+#include "pc/hw/memory.h"
 
 #include <cstring>
 

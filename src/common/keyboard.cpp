@@ -1,7 +1,7 @@
 #include "common/keyboard.h"
 
 #include "common/fileutil.h"
-#include "pc/conio.h"
+#include "pc/rtl/conio.h"
 
 KEYBOARD_TYPE keyboard;
 

@@ -2,7 +2,7 @@
 // key code, and the state getters the widgets test.
 #pragma once
 #include "common/genutil.h"
-#include "pc/interrupts.h"
+#include "pc/bios/interrupts.h"
 
 #include <cstdint>
 

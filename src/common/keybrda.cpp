@@ -1,6 +1,6 @@
 #include "common/keybrda.h"
 
-#include "pc/ports.h"
+#include "pc/bios/ports.h"
 
 uint8_t key_press[256] = {};
 uint8_t key_release[256] = {};

@@ -1,6 +1,6 @@
 #include "common/mouseasm.h"
 
-#include "pc/interrupts.h"
+#include "pc/bios/interrupts.h"
 
 int16_t MouseInstalled = 0;
 int16_t MouseButtonCount = 0;

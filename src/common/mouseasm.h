@@ -1,6 +1,6 @@
 // MOUSEASM: a thin layer over the mouse driver (INT 33h) and the globals it fills.
 #pragma once
-#include "pc/regs.h"
+#include "pc/hw/regs.h"
 
 #include <cstdint>
 

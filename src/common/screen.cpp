@@ -1,6 +1,6 @@
 #include "common/screen.h"
 
-#include "pc/memory.h"
+#include "pc/hw/memory.h"
 
 uint8_t *const screen_ptr = static_cast<uint8_t *>(pc::MK_FP(0xB800, 0x0000));
 uint8_t *textvga_ptr = screen_ptr;

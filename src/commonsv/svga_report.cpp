@@ -2,7 +2,7 @@
 #include "commonsv/svga.h"
 
 #include "common/fileutil.h"
-#include "pc/memory.h"
+#include "pc/hw/memory.h"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 #include "common/fileutil.h"
 #include "common/genutil.h"
 #include "commonsv/svga.h"
-#include "pc/farheap.h"
-#include "pc/rtl_errors.h"
+#include "pc/rtl/farheap.h"
+#include "pc/rtl/rtl_errors.h"
 
 #include <algorithm>
 #include <bit>

@@ -7,9 +7,9 @@
 #include "common/mouse.h"
 #include "commonsv/svga.h"
 #include "converter/zorpic.h"
-#include "pc/conio.h"
-#include "pc/dos_long_names.h"
-#include "pc/farheap.h"
+#include "pc/rtl/conio.h"
+#include "pc/dos/dos_long_names.h"
+#include "pc/rtl/farheap.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "common/dbllist.h"
 
-#include "pc/farheap.h"
+#include "pc/rtl/farheap.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

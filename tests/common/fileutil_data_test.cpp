@@ -1,6 +1,6 @@
 #include "common/fileutil.h"
 
-#include "pc/farheap.h"
+#include "pc/rtl/farheap.h"
 #include "support/log_entries.h"
 #include "support/temp_dir.h"
 

@@ -1,8 +1,8 @@
 #include "common/fileutil.h"
 
-#include "pc/dos_directory.h"
-#include "pc/dos_drives.h"
-#include "pc/farheap.h"
+#include "pc/dos/dos_directory.h"
+#include "pc/dos/dos_drives.h"
+#include "pc/rtl/farheap.h"
 #include "support/temp_dir.h"
 
 #include <cstdlib>

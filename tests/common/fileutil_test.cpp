@@ -1,6 +1,6 @@
 #include "common/fileutil.h"
 
-#include "pc/dos_clock.h"
+#include "pc/dos/dos_clock.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -2,10 +2,10 @@
 // centred printing on the emulated text screen.
 #include "common/genutil.h"
 
-#include "pc/bios_keyboard.h"
-#include "pc/conio.h"
+#include "pc/bios/bios_keyboard.h"
+#include "pc/rtl/conio.h"
 #include "pc/host/host.h"
-#include "pc/text_screen.h"
+#include "pc/hw/text_screen.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "common/author.h"
 #include "common/fileutil.h"
-#include "pc/farheap.h"
+#include "pc/rtl/farheap.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>

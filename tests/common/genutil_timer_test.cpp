@@ -1,12 +1,12 @@
 #include "common/genutil.h"
 
 #include "common/fileutil.h"
-#include "pc/bios_timer.h"
+#include "pc/bios/bios_timer.h"
 #include "pc/host/host.h"
-#include "pc/interrupts.h"
-#include "pc/interval_timer.h"
-#include "pc/ports.h"
-#include "pc/rtl_clock.h"
+#include "pc/bios/interrupts.h"
+#include "pc/bios/interval_timer.h"
+#include "pc/bios/ports.h"
+#include "pc/rtl/rtl_clock.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 

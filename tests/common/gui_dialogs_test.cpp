@@ -1,6 +1,6 @@
 #include "common/guitext.h"
-#include "pc/interrupts.h"
-#include "pc/interval_timer.h"
+#include "pc/bios/interrupts.h"
+#include "pc/bios/interval_timer.h"
 #include "support/gui_screen.h"
 
 #include <cstring>

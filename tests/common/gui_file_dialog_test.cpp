@@ -1,6 +1,6 @@
 #include "common/guitext.h"
-#include "pc/dos_directory.h"
-#include "pc/rtl_clock.h"
+#include "pc/dos/dos_directory.h"
+#include "pc/rtl/rtl_clock.h"
 #include "support/gui_screen.h"
 #include "support/temp_dir.h"
 

@@ -1,5 +1,5 @@
 #include "common/guitext.h"
-#include "pc/rtl_clock.h"
+#include "pc/rtl/rtl_clock.h"
 #include "support/gui_screen.h"
 
 using testing_support::GuiTest;

@@ -2,10 +2,10 @@
 
 #include "common/fileutil.h"
 #include "common/keybrda.h"
-#include "pc/bios_keyboard.h"
+#include "pc/bios/bios_keyboard.h"
 #include "pc/host/host.h"
-#include "pc/keyboard_controller.h"
-#include "pc/ports.h"
+#include "pc/bios/keyboard_controller.h"
+#include "pc/bios/ports.h"
 #include "support/temp_dir.h"
 
 #include <cstring>

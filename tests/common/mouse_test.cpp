@@ -2,8 +2,8 @@
 
 #include "common/mouseasm.h"
 #include "pc/host/host.h"
-#include "pc/interrupts.h"
-#include "pc/mouse_driver.h"
+#include "pc/bios/interrupts.h"
+#include "pc/bios/mouse_driver.h"
 
 #include <gtest/gtest.h>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "common/genutil.h"
 
-#include "pc/conio.h"
+#include "pc/rtl/conio.h"
 
 #include <gtest/gtest.h>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "commonsv/svga.h"
 
 #include "pc/host/host.h"
-#include "pc/memory.h"
-#include "pc/video_card.h"
+#include "pc/hw/memory.h"
+#include "pc/hw/video_card.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "commonsv/svga.h"
 #include "pc/host/host.h"
-#include "pc/video_card.h"
+#include "pc/hw/video_card.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

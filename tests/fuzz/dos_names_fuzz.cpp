@@ -4,9 +4,9 @@
 // the DOS names of a directory are distinct valid 8.3 names, stable, and lead back
 // to their entries; a search lists each entry once, in order; chdir by DOS names
 // reaches the directory and getcwd names it so.
-#include "pc/dos_directory.h"
-#include "pc/dos_find.h"
-#include "pc/dos_names.h"
+#include "pc/dos/dos_directory.h"
+#include "pc/dos/dos_find.h"
+#include "pc/dos/dos_names.h"
 
 #include "scratch_folder.h"
 

@@ -7,7 +7,7 @@
 // In-process rather than a process per input: libFuzzer sees the coverage and runs
 // thousands of inputs a second. The program's file is compiled here, so that its
 // own state can be reset between runs as a new process would find it.
-#include "pc/conio.h"
+#include "pc/rtl/conio.h"
 #include "pc/host/host.h"
 
 #include "scratch_folder.h"

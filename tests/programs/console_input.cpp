@@ -2,7 +2,7 @@
 // to standard output and a yes/no answer from the console, and prints what it
 // got, centred.
 #include "common/genutil.h"
-#include "pc/conio.h"
+#include "pc/rtl/conio.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 #include "common/keyboard.h"
 #include "common/mouse.h"
 #include "common/screen.h"
-#include "pc/conio.h"
+#include "pc/rtl/conio.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,9 +6,9 @@
 //   timer_exit [rate]      writes timer.log in the current directory
 #include "common/fileutil.h"
 #include "common/genutil.h"
-#include "pc/bios_timer.h"
-#include "pc/interrupts.h"
-#include "pc/interval_timer.h"
+#include "pc/bios/bios_timer.h"
+#include "pc/bios/interrupts.h"
+#include "pc/bios/interval_timer.h"
 
 #include <cstdlib>
 #include <cstring>

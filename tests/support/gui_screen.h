@@ -7,12 +7,12 @@
 #include "common/mouse.h"
 #include "common/mouseasm.h"
 #include "common/screen.h"
-#include "pc/bios_keyboard.h"
-#include "pc/conio.h"
+#include "pc/bios/bios_keyboard.h"
+#include "pc/rtl/conio.h"
 #include "pc/host/cp437.h"
 #include "pc/host/host.h"
-#include "pc/interrupts.h"
-#include "pc/text_screen.h"
+#include "pc/bios/interrupts.h"
+#include "pc/hw/text_screen.h"
 
 #include <gtest/gtest.h>
 #include <map>

@@ -1,16 +1,16 @@
 #include "pc/host/host.h"
 
-#include "pc/bios_keyboard.h"
-#include "pc/conio.h"
+#include "pc/bios/bios_keyboard.h"
+#include "pc/rtl/conio.h"
 #include "pc/host/input_decoder.h"
 #include "pc/host/picture.h"
 #include "pc/host/terminal.h"
 #include "pc/host/text_view.h"
-#include "pc/interrupts.h"
-#include "pc/keyboard_controller.h"
-#include "pc/mouse_driver.h"
-#include "pc/text_screen.h"
-#include "pc/video_card.h"
+#include "pc/bios/interrupts.h"
+#include "pc/bios/keyboard_controller.h"
+#include "pc/bios/mouse_driver.h"
+#include "pc/hw/text_screen.h"
+#include "pc/hw/video_card.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
 // Video memory shown as a picture in the terminal: kitty graphics or sixels
 // where the terminal has them, Unicode block art otherwise.
 #pragma once
-#include "pc/video_card.h"
+#include "pc/hw/video_card.h"
 
 #include <cstdint>
 #include <span>

@@ -1,6 +1,6 @@
 #include "pc/host/terminal.h"
 
-#include "pc/pending_file.h"
+#include "pc/dos/pending_file.h"
 
 #include <cerrno>
 #include <csignal>

@@ -2,8 +2,8 @@
 
 #include "pc/host/cp437.h"
 #include "pc/host/terminal.h"
-#include "pc/mouse_driver.h"
-#include "pc/text_screen.h"
+#include "pc/bios/mouse_driver.h"
+#include "pc/hw/text_screen.h"
 
 #include <cstdio>
 #include <cstring>
