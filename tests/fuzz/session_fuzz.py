@@ -110,6 +110,14 @@ class Session:
                 self.output += chunk
                 del self.output[:-200000]
 
+    def wait_for_window(self, timeout):
+        """Until the program has taken the terminal: bytes typed before it has are
+        the line discipline's (a Ctrl-S there stops its output until a Ctrl-Q, as
+        for any program)."""
+        end = time.monotonic() + timeout
+        while b"\x1b[?1049h" not in self.output and time.monotonic() < end:
+            time.sleep(0.01)
+
     def send(self, data):
         try:
             os.write(self.master, data)
@@ -207,6 +215,7 @@ def play(session, evts):
     was among them, and 131 when Ctrl-\\ was, count as a clean end through its
     exit, and are given as 1)."""
     interrupted = quit_key = False
+    session.wait_for_window(5)
     for kind, value, pause in evts:
         if kind == "bytes":
             session.send(value)
