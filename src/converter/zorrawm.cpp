@@ -202,10 +202,10 @@ void display_action(ZOR_RAW &raw)
 int16_t button_of_key()
 {
     switch (keyboard.key_code) {
-    case 38: return load_index;     // Alt+L
-    case 32: return display_index;  // Alt+D
-    case 46: return convert_index;  // Alt+C
-    case 45: return exit_index;     // Alt+X
+    case key_alt_l: return load_index;
+    case key_alt_d: return display_index;
+    case key_alt_c: return convert_index;
+    case key_alt_x: return exit_index;
     default: break;
     }
     if (main_window.focus == file_index || main_window.focus == pcx_index)
