@@ -72,18 +72,6 @@ void init()
     pc::set_cursor_type(pc::NOCURSOR);
 }
 
-int init_vesa()
-{
-    if (install_vesa(640, 480, 16)) {
-        write_log_entry("Successfully Installed VESA Mode 640x480x16bit");
-        return 1;
-    }
-    write_log_entry("Error: Failed to install VESA Mode 640x480x16bit (%s)", verror_msg[verror_code]);
-    std::printf("\nERROR: Failed to Init VESA Mode\n");
-    std::printf("   Error Code Returned = '%s'\n", verror_msg[verror_code]);
-    return 0;
-}
-
 // The file where the dialog chose it: its directory joined with the name.
 std::string chosen_file(const char *directory, const char *name)
 {
