@@ -222,7 +222,7 @@ int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int a
                 line = "..." + line.substr(line.size() - (directory_cells - 3));
             int column = pc::wherex(), row = pc::wherey();
             mouse.hide();
-            pc::textcolor(3);
+            pc::textcolor(vga::cyan);
             pc::textbackground(window->back_color);
             pc::gotoxy(window->x + 2, window->y + 3);
             pc::cprintf(" %-*s ", window->width - 5, line.c_str());
