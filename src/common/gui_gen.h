@@ -8,6 +8,7 @@
 #pragma once
 #include "common/dbllist.h"
 #include "common/genutil.h"
+#include "common/vga_colours.h"
 
 #include <cstdint>
 
@@ -122,9 +123,9 @@ public:
     int16_t width = 8;
     int16_t height = 1;
     int16_t border = 0;
-    int16_t fore_color = 0;
-    int16_t text_color = 4;
-    int16_t back_color = 11;
+    int16_t fore_color = vga::black;
+    int16_t text_color = vga::red;
+    int16_t back_color = vga::light_cyan;
     int16_t pressed = 0;
     int16_t hot = 0;
     char *text = nullptr;

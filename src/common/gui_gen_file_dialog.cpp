@@ -175,6 +175,156 @@ bool blank(const char *text)
     return true;
 }
 
+// One showing of the dialog: the directory it is in, what of it is on the
+// screen, and what the user's choices make of it.
+class dialog_run {
+public:
+    explicit dialog_run(FILEDIAG_TYPE &dialog) : d(dialog) { read_directory(directory); }
+
+    // Until the user accepts a name (1) or cancels (0).
+    int loop();
+
+    char directory[pc::max_directory_length + 1];
+
+private:
+    void show_directory();
+    void list_again(const char *files);
+    bool list_typed(const char *typed);
+    int react(const GUI_RETURN &r);
+    void change_drive(const char *text);
+    int take_name(const char *text);
+    void follow_selection();
+
+    FILEDIAG_TYPE &d;
+    bool directory_shown = false;
+    int shown_select = -1;
+};
+
+int dialog_run::loop()
+{
+    shown_select = d.file_list->select;
+    int result = -1;
+    while (result < 0) {
+        if (!directory_shown)
+            show_directory();
+        mouse.get_pos();  // before the events, as in the other dialogs
+        mouse.get_event(0);
+        keyboard.check();
+        result = react(d.window->event_loop());
+        if (result < 0)
+            follow_selection();
+        if (keyboard.get_esc_state())
+            result = 0;
+    }
+    return result;
+}
+
+// Within the window: a directory too long for its line shows its end.
+void dialog_run::show_directory()
+{
+    std::string line = directory;
+    if (line.size() > directory_cells)
+        line = "..." + line.substr(line.size() - (directory_cells - 3));
+    int column = pc::wherex(), row = pc::wherey();
+    mouse.hide();
+    pc::textcolor(vga::cyan);
+    pc::textbackground(d.window->back_color);
+    pc::gotoxy(d.window->x + 2, d.window->y + 3);
+    pc::cprintf(" %-*s ", d.window->width - 5, line.c_str());
+    pc::gotoxy(column, row);
+    mouse.show();
+    directory_shown = true;
+}
+
+void dialog_run::list_again(const char *files)
+{
+    d.find_files(files);
+    d.file_list->draw();
+    shown_select = d.file_list->select;
+    read_directory(directory);
+    directory_shown = false;
+}
+
+// A typed text with a directory lists its pattern there, and that is where a
+// name is chosen; false when that directory cannot be entered.
+bool dialog_run::list_typed(const char *typed)
+{
+    const char *cut = std::strrchr(typed, '\\');
+    if (const char *slash = std::strrchr(typed, '/'); slash && (!cut || slash > cut))
+        cut = slash;
+    if (!cut) {
+        list_again(typed);
+        return true;
+    }
+    std::string where(typed, static_cast<size_t>(cut - typed));
+    if (where.empty() || where.back() == ':')
+        where += *cut;  // the root: "\*.raw", "C:\*.raw"
+    if (pc::chdir(where.c_str()) != 0)
+        return false;
+    list_again(cut + 1);
+    return true;
+}
+
+// What one pass of the window's loop brought: 0 or 1 closes the dialog.
+int dialog_run::react(const GUI_RETURN &r)
+{
+    const char *text = d.name_field->text ? d.name_field->text : "";
+    if (r.code != GUI_DONE)
+        return -1;
+    if (r.index == d.cancel_index)
+        return 0;
+    if (r.index == d.drive_index) {
+        change_drive(text);
+        return -1;
+    }
+    if (r.index == d.ok_index || r.index == d.name_index || r.index == d.file_index)
+        return take_name(text);
+    return -1;
+}
+
+void dialog_run::change_drive(const char *text)
+{
+    const char *drive = d.drive_list->get_name();
+    if (drive)
+        pc::setdisk(std::toupper(static_cast<unsigned char>(drive[0])) - 'A');
+    const char *typed = blank(text) ? "*.*" : text;
+    if (!list_typed(typed))
+        list_again(typed);
+}
+
+// What the name field's text means when it is accepted: a pattern is listed,
+// a directory entered, and anything else is the chosen name (1).
+int dialog_run::take_name(const char *text)
+{
+    if (std::strchr(text, '?') || std::strchr(text, '*')) {
+        list_typed(text);
+        d.name_field->draw();
+    } else if (text[0] == '\\') {
+        if (pc::chdir(text + 1) == 0)
+            list_again("*.*");
+        d.name_field->draw();
+    } else if (!blank(text)) {
+        if (pc::chdir(text) != 0)
+            return 1;  // no directory: the chosen name
+        list_again("*.*");
+        d.name_field->draw();
+    } else {
+        d.name_field->draw();  // nothing to accept
+    }
+    return -1;
+}
+
+// The selection moved, by the mouse or by the keys: the name follows it.
+void dialog_run::follow_selection()
+{
+    if (d.file_list->select == shown_select)
+        return;
+    shown_select = d.file_list->select;
+    if (const char *entry = d.file_list->get_name())
+        d.name_field->change_text(entry);
+    d.name_field->draw();
+}
+
 }  // namespace
 
 int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int at_x, const int at_y)
@@ -200,8 +350,7 @@ int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int a
         if (path[1] == ':')
             pc::setdisk(std::toupper(static_cast<unsigned char>(path[0])) - 'A');
     }
-    char directory[pc::max_directory_length + 1];
-    read_directory(directory);
+    dialog_run run(*this);
     // No list may still be drawn as focused from an earlier showing.
     window->focus = -1;
     file_list->has_focus = drive_list->has_focus = 0;
@@ -211,92 +360,7 @@ int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int a
     window->get_back();
     window->draw();
 
-    bool directory_shown = false;
-    int shown_select = file_list->select;
-    int result = -1;
-    while (result < 0) {
-        if (!directory_shown) {
-            // Within the window: a directory too long for its line shows its end.
-            std::string line = directory;
-            if (line.size() > directory_cells)
-                line = "..." + line.substr(line.size() - (directory_cells - 3));
-            int column = pc::wherex(), row = pc::wherey();
-            mouse.hide();
-            pc::textcolor(3);
-            pc::textbackground(window->back_color);
-            pc::gotoxy(window->x + 2, window->y + 3);
-            pc::cprintf(" %-*s ", window->width - 5, line.c_str());
-            pc::gotoxy(column, row);
-            mouse.show();
-            directory_shown = true;
-        }
-        mouse.get_pos();  // before the events, as in the other dialogs
-        mouse.get_event(0);
-        keyboard.check();
-        GUI_RETURN r = window->event_loop();
-        const char *text = name_field->text ? name_field->text : "";
-        auto list_again = [&](const char *files) {
-            find_files(files);
-            file_list->draw();
-            shown_select = file_list->select;
-            read_directory(directory);
-            directory_shown = false;
-        };
-        // A typed text with a directory lists its pattern there, and that is where
-        // a name is chosen; false when that directory cannot be entered.
-        auto list_typed = [&](const char *typed) {
-            const char *cut = std::strrchr(typed, '\\');
-            if (const char *slash = std::strrchr(typed, '/'); slash && (!cut || slash > cut))
-                cut = slash;
-            if (!cut) {
-                list_again(typed);
-                return true;
-            }
-            std::string where(typed, static_cast<size_t>(cut - typed));
-            if (where.empty() || where.back() == ':')
-                where += *cut;  // the root: "\*.raw", "C:\*.raw"
-            if (pc::chdir(where.c_str()) != 0)
-                return false;
-            list_again(cut + 1);
-            return true;
-        };
-        bool chosen = r.code == GUI_DONE && (r.index == ok_index || r.index == name_index || r.index == file_index);
-        if (r.code == GUI_DONE && r.index == cancel_index) {
-            result = 0;
-        } else if (r.code == GUI_DONE && r.index == drive_index) {
-            const char *drive = drive_list->get_name();
-            if (drive)
-                pc::setdisk(std::toupper(static_cast<unsigned char>(drive[0])) - 'A');
-            const char *typed = blank(text) ? "*.*" : text;
-            if (!list_typed(typed))
-                list_again(typed);
-        } else if (chosen && (std::strchr(text, '?') || std::strchr(text, '*'))) {
-            list_typed(text);
-            name_field->draw();
-        } else if (chosen && text[0] == '\\') {
-            if (pc::chdir(text + 1) == 0)
-                list_again("*.*");
-            name_field->draw();
-        } else if (chosen && !blank(text)) {
-            if (pc::chdir(text) == 0) {
-                list_again("*.*");
-                name_field->draw();
-            } else {
-                result = 1;  // no directory: the chosen name
-            }
-        } else if (chosen) {
-            name_field->draw();  // nothing to accept
-        }
-        // The selection moved, by the mouse or by the keys: the name follows it.
-        if (result < 0 && file_list->select != shown_select) {
-            shown_select = file_list->select;
-            if (const char *entry = file_list->get_name())
-                name_field->change_text(entry);
-            name_field->draw();
-        }
-        if (keyboard.get_esc_state())
-            result = 0;
-    }
+    int result = run.loop();
 
     window->change_focus(-1);
     window->put_back();
@@ -307,7 +371,7 @@ int FILEDIAG_TYPE::open(char *name, const char *pattern, char *path, const int a
         if (name)
             std::strcpy(name, name_field->text);  // at most 15 characters
         if (path)
-            std::strcpy(path, directory);
+            std::strcpy(path, run.directory);
     }
     destroy();
     return result;

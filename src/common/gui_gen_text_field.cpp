@@ -101,7 +101,7 @@ int TEXT_FIELD::process_keys()
         return GUI_IDLE;
     int16_t length = text_length();
     int key = keyboard.key_char;
-    if (key >= 32 && key <= 126 && text && length < width - 1) {
+    if (key >= ' ' && key <= '~' && text && length < width - 1) {
         chradd(text, cursor, static_cast<char>(key));
         ++cursor;
     } else if (keyboard.get_bs_state() && cursor > 0) {

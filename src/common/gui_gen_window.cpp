@@ -111,7 +111,7 @@ GUI_RETURN WINDOW_TYPE::event_loop()
             wanted = child->index;
         }
     }
-    if (keyboard.key_code == 15)
+    if (keyboard.key_code == key_tab)
         wanted = focus + 1 < num_children ? focus + 1 : 0;
     change_focus(wanted);
     for (BASE_GUI *child = children; child; child = child->next) {

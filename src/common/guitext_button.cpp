@@ -1,6 +1,9 @@
 #include "common/guitext.h"
 
+#include "common/cp437_glyphs.h"
 #include "common/guitext_cells.h"
+#include "common/screen.h"
+#include "common/vga_colours.h"
 #include "pc/rtl/conio.h"
 
 #include <cstring>
@@ -10,9 +13,9 @@ using namespace guitext;
 
 BUTTON_TEXT::BUTTON_TEXT()
 {
-    fore_color = 0;
-    text_color = 4;
-    back_color = 3;
+    fore_color = vga::black;
+    text_color = vga::red;
+    back_color = vga::cyan;
 }
 
 BUTTON_TEXT::BUTTON_TEXT(const int x, const int y, const int width, const int height, const boolean border,
@@ -44,13 +47,13 @@ void BUTTON_TEXT::draw()
         for (int i = 0; i < length; ++i)
             put_cell(column + i, row, static_cast<uint8_t>(text[i]), attribute(text_color, back_color));
     }
-    uint8_t shadow = attribute(0, parent);
+    uint8_t shadow = attribute(vga::black, parent);
     if (!pressed) {
-        put_cell(x + width, y, 220, shadow);
+        put_cell(x + width, y, cp437::lower_half_block, shadow);
         for (int row = y + 1; row <= y + height - 1; ++row)
-            put_cell(x + width, row, 219, shadow);
+            put_cell(x + width, row, cp437::full_block, shadow);
         for (int column = x + 1; column <= x + width; ++column)
-            put_cell(column, y + height, 223, shadow);
+            put_cell(column, y + height, cp437::upper_half_block, shadow);
     } else {
         for (int row = y; row <= y + height - 1; ++row)
             put_cell(x - 1, row, ' ', shadow);
@@ -65,20 +68,20 @@ void BUTTON_TEXT::draw_border()
     if (!border)
         return;
     pointer_hidden hidden;
-    uint8_t a = attribute(hot ? 15 : fore_color, back_color);
+    uint8_t a = attribute(hot ? vga::white : fore_color, back_color);
     int right = x + width - 1, bottom = y + height - 1;
     for (int column = x + 1; column < right; ++column) {
-        put_cell(column, y, 196, a);
-        put_cell(column, bottom, 196, a);
+        put_cell(column, y, line_char(line_single, line_horizontal), a);
+        put_cell(column, bottom, line_char(line_single, line_horizontal), a);
     }
     for (int row = y + 1; row < bottom; ++row) {
-        put_cell(x, row, 179, a);
-        put_cell(right, row, 179, a);
+        put_cell(x, row, line_char(line_single, line_vertical), a);
+        put_cell(right, row, line_char(line_single, line_vertical), a);
     }
-    put_cell(x, y, 218, a);
-    put_cell(right, y, 191, a);
-    put_cell(x, bottom, 192, a);
-    put_cell(right, bottom, 217, a);
+    put_cell(x, y, line_char(line_single, line_top_left), a);
+    put_cell(right, y, line_char(line_single, line_top_right), a);
+    put_cell(x, bottom, line_char(line_single, line_bottom_left), a);
+    put_cell(right, bottom, line_char(line_single, line_bottom_right), a);
 }
 
 void BUTTON_TEXT::got_focus() { pc::set_cursor_type(pc::NOCURSOR); }

@@ -1,6 +1,7 @@
 #include "common/guitext.h"
 
 #include "common/guitext_parts.h"
+#include "common/vga_colours.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -12,19 +13,19 @@ using guitext::make_part;
 
 MESSAGE_TEXT::MESSAGE_TEXT()
 {
-    window = make_part<WINDOW_TEXT>("MESSAGE_TEXT - window", 1, 1, 40, 7, "", 1, 1, 1, 15, 15, 14);
-    ok_button = make_part<BUTTON_TEXT>("MESSAGE_TEXT - ok_button", 1, 1, 8, 1, 0, "Ok", nullptr, 0, 4, 3);
-    label = make_part<LABEL_TEXT>("MESSAGE_TEXT - label", 1, 1, "", 15, 1);
+    window = make_part<WINDOW_TEXT>("MESSAGE_TEXT - window", 1, 1, 40, 7, "", 1, 1, vga::blue, vga::white, vga::white, vga::yellow);
+    ok_button = make_part<BUTTON_TEXT>("MESSAGE_TEXT - ok_button", 1, 1, 8, 1, 0, "Ok", nullptr, vga::black, vga::red, vga::cyan);
+    label = make_part<LABEL_TEXT>("MESSAGE_TEXT - label", 1, 1, "", vga::white, vga::blue);
     ok_index = static_cast<int16_t>(window->open(20, 4, ok_button));
     window->open(10, 2, label);
 }
 
 PROMPT_TEXT::PROMPT_TEXT()
 {
-    window = make_part<WINDOW_TEXT>("PROMPT_TEXT - window", 1, 1, 40, 7, "", 1, 1, 1, 15, 15, 14);
-    yes_button = make_part<BUTTON_TEXT>("PROMPT_TEXT - yes_button", 1, 1, 7, 1, 0, "Yes", nullptr, 0, 4, 3);
-    no_button = make_part<BUTTON_TEXT>("PROMPT_TEXT - no_button", 1, 1, 6, 1, 0, "No", nullptr, 0, 4, 3);
-    label = make_part<LABEL_TEXT>("PROMPT_TEXT - label", 1, 1, "", 15, 1);
+    window = make_part<WINDOW_TEXT>("PROMPT_TEXT - window", 1, 1, 40, 7, "", 1, 1, vga::blue, vga::white, vga::white, vga::yellow);
+    yes_button = make_part<BUTTON_TEXT>("PROMPT_TEXT - yes_button", 1, 1, 7, 1, 0, "Yes", nullptr, vga::black, vga::red, vga::cyan);
+    no_button = make_part<BUTTON_TEXT>("PROMPT_TEXT - no_button", 1, 1, 6, 1, 0, "No", nullptr, vga::black, vga::red, vga::cyan);
+    label = make_part<LABEL_TEXT>("PROMPT_TEXT - label", 1, 1, "", vga::white, vga::blue);
     yes_index = static_cast<int16_t>(window->open(12, 4, yes_button));
     no_index = static_cast<int16_t>(window->open(28, 4, no_button));
     window->open(10, 2, label);
@@ -32,11 +33,11 @@ PROMPT_TEXT::PROMPT_TEXT()
 
 INPUT_TEXT::INPUT_TEXT()
 {
-    window = make_part<WINDOW_TEXT>("INPUT_TEXT - window", 1, 1, 40, 9, "", 1, 1, 1, 15, 15, 14);
-    ok_button = make_part<BUTTON_TEXT>("INPUT_TEXT - ok_button", 1, 1, 6, 1, 0, "Ok", nullptr, 0, 4, 3);
-    cancel_button = make_part<BUTTON_TEXT>("INPUT_TEXT - cancel_button", 1, 1, 8, 1, 0, "Cancel", nullptr, 0, 4, 3);
-    input_field = make_part<TEXT_FIELD_TEXT>("INPUT_TEXT - input_field", 1, 1, 15, "Enter Value:", 14, 1, 7, 0);
-    label = make_part<LABEL_TEXT>("INPUT_TEXT - label", 1, 1, "", 15, 1);
+    window = make_part<WINDOW_TEXT>("INPUT_TEXT - window", 1, 1, 40, 9, "", 1, 1, vga::blue, vga::white, vga::white, vga::yellow);
+    ok_button = make_part<BUTTON_TEXT>("INPUT_TEXT - ok_button", 1, 1, 6, 1, 0, "Ok", nullptr, vga::black, vga::red, vga::cyan);
+    cancel_button = make_part<BUTTON_TEXT>("INPUT_TEXT - cancel_button", 1, 1, 8, 1, 0, "Cancel", nullptr, vga::black, vga::red, vga::cyan);
+    input_field = make_part<TEXT_FIELD_TEXT>("INPUT_TEXT - input_field", 1, 1, 15, "Enter Value:", vga::yellow, vga::blue, vga::light_grey, vga::black);
+    label = make_part<LABEL_TEXT>("INPUT_TEXT - label", 1, 1, "", vga::white, vga::blue);
     ok_index = static_cast<int16_t>(window->open(12, 6, ok_button));
     cancel_index = static_cast<int16_t>(window->open(28, 6, cancel_button));
     field_index = static_cast<int16_t>(window->open(28, 4, input_field));
@@ -52,9 +53,10 @@ struct colours {
     int label_fore, label_back;
     int button_fore, button_text, button_back;
 };
-constexpr colours message_colours{7, 15, 1, 0, 0, 7, 0, 0, 2};
-constexpr colours error_colours{4, 15, 14, 14, 15, 4, 0, 1, 7};
-constexpr colours question_colours{7, 15, 4, 0, 0, 7, 0, 0, 2};
+using namespace vga;
+constexpr colours message_colours{light_grey, white, blue, black, black, light_grey, black, black, green};
+constexpr colours error_colours{red, white, yellow, yellow, white, red, black, blue, light_grey};
+constexpr colours question_colours{light_grey, white, red, black, black, light_grey, black, black, green};
 
 // Widths W (the widest line + 2) within which the box, W + 5 columns wide and
 // centred, stays on the screen, and for the prompt and input boxes holds their

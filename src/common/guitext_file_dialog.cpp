@@ -1,15 +1,20 @@
 #include "common/guitext.h"
 
 #include "common/guitext_parts.h"
+#include "common/vga_colours.h"
 
 using guitext::make_part;
 
+namespace {
+constexpr int window_width = 30, window_height = 18;
+}
+
 FILE_TEXT::FILE_TEXT()
 {
-    window = make_part<WINDOW_TEXT>("FILE_TEXT - window", 1, 1, 30, 18, "Load", 1, 1, 1, 15, 15, 14);
-    name_field = make_part<TEXT_FIELD_TEXT>("FILE_TEXT - name_field", 1, 1, 16, nullptr, 14, 1, 7, 0);
-    ok_button = make_part<BUTTON_TEXT>("FILE_TEXT - ok_button", 1, 1, 8, 1, 0, "Ok", nullptr, 0, 4, 3);
-    cancel_button = make_part<BUTTON_TEXT>("FILE_TEXT - cancel_button", 1, 1, 8, 1, 0, "Cancel", nullptr, 0, 4, 3);
+    window = make_part<WINDOW_TEXT>("FILE_TEXT - window", 1, 1, window_width, window_height, "Load", 1, 1, vga::blue, vga::white, vga::white, vga::yellow);
+    name_field = make_part<TEXT_FIELD_TEXT>("FILE_TEXT - name_field", 1, 1, 16, nullptr, vga::yellow, vga::blue, vga::light_grey, vga::black);
+    ok_button = make_part<BUTTON_TEXT>("FILE_TEXT - ok_button", 1, 1, 8, 1, 0, "Ok", nullptr, vga::black, vga::red, vga::cyan);
+    cancel_button = make_part<BUTTON_TEXT>("FILE_TEXT - cancel_button", 1, 1, 8, 1, 0, "Cancel", nullptr, vga::black, vga::red, vga::cyan);
     file_list = make_part<LIST_TEXT>("FILE_TEXT - file_list", 1, 1, 15, 10, 10);
     drive_list = make_part<LIST_TEXT>("FILE_TEXT - drive_list", 1, 1, 5, 5, 5);
     name_index = static_cast<int16_t>(window->open(3, 2, name_field));
@@ -24,5 +29,5 @@ int file_window(char *name, const char *pattern, char *path, const char *title, 
     FILE_TEXT dialog;
     dialog.window->change_title(title);
     dialog.ok_button->change_text(caption);
-    return dialog.open(name, pattern, path, (get_screenwidth() - 30) / 2, (get_screenheight() - 18) / 2);
+    return dialog.open(name, pattern, path, (get_screenwidth() - window_width) / 2, (get_screenheight() - window_height) / 2);
 }

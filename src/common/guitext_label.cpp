@@ -1,13 +1,14 @@
 #include "common/guitext.h"
 
 #include "common/guitext_cells.h"
+#include "common/vga_colours.h"
 
 using namespace guitext;
 
 LABEL_TEXT::LABEL_TEXT()
 {
-    fore_color = 15;
-    back_color = 1;
+    fore_color = vga::white;
+    back_color = vga::blue;
 }
 
 LABEL_TEXT::LABEL_TEXT(const int x, const int y, const char *text, const int fore_color, const int back_color)

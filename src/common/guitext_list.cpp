@@ -2,6 +2,7 @@
 
 #include "common/guitext_cells.h"
 #include "common/mouse.h"
+#include "common/vga_colours.h"
 
 #include <new>
 
@@ -9,15 +10,15 @@ using namespace guitext;
 
 LIST_TEXT::LIST_TEXT()
 {
-    item_fore = 7;
-    select_back = 7;
+    item_fore = vga::light_grey;
+    select_back = vga::light_grey;
     make_bar();
 }
 
 LIST_TEXT::LIST_TEXT(const int x, const int y, const int width, const int height, const int rows)
 {
-    item_fore = 7;
-    select_back = 7;
+    item_fore = vga::light_grey;
+    select_back = vga::light_grey;
     init(x, y, width, height, rows);
     make_bar();
 }

@@ -1,19 +1,22 @@
 #include "common/guitext.h"
 
+#include "common/cp437_glyphs.h"
 #include "common/guitext_cells.h"
+#include "common/vga_colours.h"
 
 using namespace guitext;
 
 namespace {
-constexpr uint8_t up_arrow = 24, down_arrow = 25, track = 177, thumb = 254;
+constexpr uint8_t up_arrow = cp437::arrow_up, down_arrow = cp437::arrow_down, track = cp437::medium_shade,
+                  thumb = cp437::small_square;
 }
 
-SCROLL_TEXT::SCROLL_TEXT() { back_color = 3; }
+SCROLL_TEXT::SCROLL_TEXT() { back_color = vga::cyan; }
 
 SCROLL_TEXT::SCROLL_TEXT(const int x, const int y, const int height, const int min, const int max)
     : SCROLL_TYPE(x, y, height, min, max)
 {
-    back_color = 3;
+    back_color = vga::cyan;
 }
 
 int SCROLL_TEXT::find_y(const int v)
@@ -61,7 +64,7 @@ void SCROLL_TEXT::update_button()
     if (max_value != min_value)
         row = button_y = static_cast<int16_t>(find_y(value));
     pointer_hidden hidden;
-    put_cell(x, row, thumb, attribute(button_lit ? 15 : fore_color, back_color));
+    put_cell(x, row, thumb, attribute(button_lit ? vga::white : fore_color, back_color));
 }
 
 void SCROLL_TEXT::clear_button()
@@ -75,11 +78,11 @@ void SCROLL_TEXT::clear_button()
 void SCROLL_TEXT::update_uarrow()
 {
     pointer_hidden hidden;
-    put_cell(x, y, up_arrow, attribute(uarrow_lit ? 15 : fore_color, back_color));
+    put_cell(x, y, up_arrow, attribute(uarrow_lit ? vga::white : fore_color, back_color));
 }
 
 void SCROLL_TEXT::update_darrow()
 {
     pointer_hidden hidden;
-    put_cell(x, y + height - 1, down_arrow, attribute(darrow_lit ? 15 : fore_color, back_color));
+    put_cell(x, y + height - 1, down_arrow, attribute(darrow_lit ? vga::white : fore_color, back_color));
 }

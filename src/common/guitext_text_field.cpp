@@ -1,6 +1,7 @@
 #include "common/guitext.h"
 
 #include "common/guitext_cells.h"
+#include "common/vga_colours.h"
 #include "pc/rtl/conio.h"
 
 #include <algorithm>
@@ -10,10 +11,10 @@ using namespace guitext;
 
 TEXT_FIELD_TEXT::TEXT_FIELD_TEXT()
 {
-    title_fore = 14;
-    title_back = 3;
-    text_fore = 7;
-    text_back = 0;
+    title_fore = vga::yellow;
+    title_back = vga::cyan;
+    text_fore = vga::light_grey;
+    text_back = vga::black;
 }
 
 TEXT_FIELD_TEXT::TEXT_FIELD_TEXT(const int x, const int y, const int width, const char *title,

@@ -2,6 +2,8 @@
 
 #include "common/guitext_cells.h"
 #include "common/guitxasm.h"
+#include "common/screen.h"
+#include "common/vga_colours.h"
 #include "pc/rtl/farheap.h"
 
 #include <algorithm>
@@ -11,9 +13,9 @@ using namespace guitext;
 
 WINDOW_TEXT::WINDOW_TEXT()
 {
-    text_color = 14;
-    back_color = 1;
-    frame_color = 15;
+    text_color = vga::yellow;
+    back_color = vga::blue;
+    frame_color = vga::white;
 }
 
 WINDOW_TEXT::WINDOW_TEXT(const int x, const int y, const int width, const int height, const char *title,
@@ -52,13 +54,13 @@ void WINDOW_TEXT::draw_window()
     int right = x + width - 1, bottom = y + height - 1;
     for (int row = y; row <= bottom; ++row) {
         bool edge = row == y || row == bottom;
-        uint8_t left_char = row == y ? 201 : row == bottom ? 200 : 186;
-        uint8_t right_char = row == y ? 187 : row == bottom ? 188 : 186;
-        put_cell(x, row, left_char, a);
+        line_part left = row == y ? line_top_left : row == bottom ? line_bottom_left : line_vertical;
+        line_part right_part = row == y ? line_top_right : row == bottom ? line_bottom_right : line_vertical;
+        put_cell(x, row, line_char(line_double, left), a);
         for (int column = x + 1; column < right; ++column)
-            put_cell(column, row, edge ? 205 : ' ', a);
+            put_cell(column, row, edge ? line_char(line_double, line_horizontal) : ' ', a);
         if (right > x)
-            put_cell(right, row, right_char, a);
+            put_cell(right, row, line_char(line_double, right_part), a);
     }
     if (!title)
         return;

@@ -5,6 +5,13 @@
 
 KEYBOARD_TYPE keyboard;
 
+namespace {
+
+constexpr int16_t char_ctrl_z = 26;
+constexpr int16_t char_escape = 27;
+
+}  // namespace
+
 KEYBOARD_TYPE::KEYBOARD_TYPE() = default;
 
 KEYBOARD_TYPE::~KEYBOARD_TYPE() { destroy(); }
@@ -33,27 +40,27 @@ void KEYBOARD_TYPE::check()
         int16_t e = key_char;
         key_char = 0;
         switch (e) {
-        case 71: key_code = 199; break;
-        case 73: key_code = 201; break;
-        case 79: key_code = 207; break;
-        case 81: key_code = 209; break;
-        case 82: key_code = 210; break;
-        case 83: key_code = 211; break;
-        case 74: key_code = 0; key_char = 43; break;   // the keypad's "+"
-        case 76: key_code = 0; key_char = 53; break;   // "5"
+        case key_scan_home: key_code = key_home; break;
+        case key_scan_pgup: key_code = key_pgup; break;
+        case key_scan_end: key_code = key_end; break;
+        case key_scan_pgdn: key_code = key_pgdn; break;
+        case key_scan_insert: key_code = key_insert; break;
+        case key_scan_delete: key_code = key_delete; break;
+        case key_scan_pad_minus: key_code = 0; key_char = '+'; break;  // "+", not "-"
+        case key_scan_pad_5: key_code = 0; key_char = '5'; break;
         default: key_code = e; break;
         }
         return;
     }
     // The Ctrl-Z given at every read after the end of the input answers as
     // Escape: a dialog open then would otherwise wait for ever.
-    if (key_char == 26 && pc::input_ended())
-        key_char = 27;
+    if (key_char == char_ctrl_z && pc::input_ended())
+        key_char = char_escape;
     switch (key_char) {
-    case 8: key_code = 14; break;
-    case 9: key_code = 15; break;
-    case 13: key_code = 28; break;
-    case 27: key_code = 1; break;
+    case '\b': key_code = key_backspace; break;
+    case '\t': key_code = key_tab; break;
+    case '\r': key_code = key_enter; break;
+    case char_escape: key_code = key_escape; break;
     default: key_code = 0; return;
     }
     key_char = 0;
@@ -80,15 +87,15 @@ int KEYBOARD_TYPE::install(pc::interrupt_routine routine)
 
 int KEYBOARD_TYPE::key_hit() { return pc::kbhit(); }
 
-int KEYBOARD_TYPE::get_del_state() { return key_code == 83 || key_code == 211; }
-int KEYBOARD_TYPE::get_bs_state() { return key_code == 14; }
-int KEYBOARD_TYPE::get_enter_state() { return key_code == 28 || key_code == 156; }
-int KEYBOARD_TYPE::get_up_state() { return key_code == 72; }
-int KEYBOARD_TYPE::get_down_state() { return key_code == 80; }
-int KEYBOARD_TYPE::get_left_state() { return key_code == 75; }
-int KEYBOARD_TYPE::get_right_state() { return key_code == 77; }
-int KEYBOARD_TYPE::get_home_state() { return key_code == 71 || key_code == 199; }
-int KEYBOARD_TYPE::get_end_state() { return key_code == 79 || key_code == 207; }
-int KEYBOARD_TYPE::get_pgup_state() { return key_code == 73 || key_code == 201; }
-int KEYBOARD_TYPE::get_pgdn_state() { return key_code == 81 || key_code == 209; }
-int KEYBOARD_TYPE::get_esc_state() { return key_code == 1; }
+int KEYBOARD_TYPE::get_del_state() { return key_code == key_scan_delete || key_code == key_delete; }
+int KEYBOARD_TYPE::get_bs_state() { return key_code == key_backspace; }
+int KEYBOARD_TYPE::get_enter_state() { return key_code == key_enter || key_code == key_pad_enter; }
+int KEYBOARD_TYPE::get_up_state() { return key_code == key_up; }
+int KEYBOARD_TYPE::get_down_state() { return key_code == key_down; }
+int KEYBOARD_TYPE::get_left_state() { return key_code == key_left; }
+int KEYBOARD_TYPE::get_right_state() { return key_code == key_right; }
+int KEYBOARD_TYPE::get_home_state() { return key_code == key_scan_home || key_code == key_home; }
+int KEYBOARD_TYPE::get_end_state() { return key_code == key_scan_end || key_code == key_end; }
+int KEYBOARD_TYPE::get_pgup_state() { return key_code == key_scan_pgup || key_code == key_pgup; }
+int KEYBOARD_TYPE::get_pgdn_state() { return key_code == key_scan_pgdn || key_code == key_pgdn; }
+int KEYBOARD_TYPE::get_esc_state() { return key_code == key_escape; }

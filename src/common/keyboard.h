@@ -6,6 +6,40 @@
 
 #include <cstdint>
 
+// What check() leaves in key_code. The arrows and the keys of one byte keep
+// their scan codes; the keys the grey block repeats take the scan code plus
+// key_grey, the key number the replacement routine gives the grey key.
+constexpr int16_t key_grey = 128;
+constexpr int16_t key_escape = 1;
+constexpr int16_t key_backspace = 14;
+constexpr int16_t key_tab = 15;
+constexpr int16_t key_enter = 28;
+constexpr int16_t key_alt_d = 32;
+constexpr int16_t key_alt_l = 38;
+constexpr int16_t key_scan_left_shift = 42;
+constexpr int16_t key_alt_x = 45;
+constexpr int16_t key_alt_c = 46;
+constexpr int16_t key_scan_right_shift = 54;
+constexpr int16_t key_scan_home = 71;
+constexpr int16_t key_up = 72;
+constexpr int16_t key_scan_pgup = 73;
+constexpr int16_t key_scan_pad_minus = 74;
+constexpr int16_t key_left = 75;
+constexpr int16_t key_scan_pad_5 = 76;
+constexpr int16_t key_right = 77;
+constexpr int16_t key_scan_end = 79;
+constexpr int16_t key_down = 80;
+constexpr int16_t key_scan_pgdn = 81;
+constexpr int16_t key_scan_insert = 82;
+constexpr int16_t key_scan_delete = 83;
+constexpr int16_t key_pad_enter = key_enter + key_grey;   // 156
+constexpr int16_t key_home = key_scan_home + key_grey;     // 199
+constexpr int16_t key_pgup = key_scan_pgup + key_grey;     // 201
+constexpr int16_t key_end = key_scan_end + key_grey;       // 207
+constexpr int16_t key_pgdn = key_scan_pgdn + key_grey;     // 209
+constexpr int16_t key_insert = key_scan_insert + key_grey; // 210
+constexpr int16_t key_delete = key_scan_delete + key_grey; // 211
+
 class KEYBOARD_TYPE {
 public:
     KEYBOARD_TYPE();

@@ -1,5 +1,6 @@
 #include "common/keybrda.h"
 
+#include "common/keyboard.h"
 #include "pc/bios/ports.h"
 
 uint8_t key_press[256] = {};
@@ -65,7 +66,7 @@ void KeyBoard()
                 ++keynumpress;
             key_press[key] = 1;
             key_release[key] = 0;
-            uint8_t code = static_cast<uint8_t>(key + ((key_press[42] || key_press[54]) ? 128 : 0));
+            uint8_t code = static_cast<uint8_t>(key + ((key_press[key_scan_left_shift] || key_press[key_scan_right_shift]) ? 128 : 0));
             if (static_cast<uint8_t>(KEYHEAD + 1) != KEYTAIL) {
                 KEYBUFFER[KEYHEAD] = code;
                 ++KEYHEAD;
@@ -83,7 +84,7 @@ int GetKey()
     if (KEYTAIL != KEYHEAD) {
         code = KEYBUFFER[KEYTAIL];
         ++KEYTAIL;
-        if (code == 1 && KEYREPEAT[1] == 2)
+        if (code == key_escape && KEYREPEAT[key_escape] == 2)
             code = 0;  // a held Escape gives one Escape
     }
     scan_key = code;

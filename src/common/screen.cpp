@@ -1,5 +1,7 @@
 #include "common/screen.h"
 
+#include "common/cp437_glyphs.h"
+#include "common/vga_colours.h"
 #include "pc/hw/memory.h"
 
 uint8_t *const screen_ptr = static_cast<uint8_t *>(pc::MK_FP(0xB800, 0x0000));
@@ -7,21 +9,36 @@ uint8_t *textvga_ptr = screen_ptr;
 uint8_t *const textvga_fastptr = static_cast<uint8_t *>(pc::MK_FP(0xB800, 0x0000));
 int16_t screen_mode = 0;
 
-uint8_t gray_colors[6] = {0x0F, 0x7F, 0x08, 0x07, 0x07, 0};
-uint8_t blue_colors[6] = {0x17, 0x1E, 0x3E, 0x5E, 0x1B, 0};
-uint8_t cyan_colors[6] = {0x31, 0x30, 0x31, 0x63, 0x70, 0};
-uint8_t red_colors[6] = {0x4C, 0x40, 0x4E, 0x74, 0x4E, 0};
-uint8_t inv_colors[6] = {0x70, 0x70, 0x70, 0x70, 0x70, 0};
-uint8_t mono_colors[6] = {0x07, 0x0F, 0x0F, 0x70, 0x70, 0};
-uint8_t err_colors[6] = {0x4F, 0x4F, 0x40, 0x04, 0x40, 0};
-uint8_t msg_colors[6] = {0x2F, 0x2F, 0x2E, 0x70, 0x2D, 0};
-uint8_t grph_colors[6] = {0xB8, 0x30, 0x31, 0x63, 0x70, 0};
-uint8_t def_colors[6] = {0x1F, 0x1E, 0x1A, 0x07, 0x07, 0};
+using namespace vga;
+
+uint8_t gray_colors[6] = {attribute(white, black), attribute(white, light_grey), attribute(dark_grey, black),
+                          attribute(light_grey, black), attribute(light_grey, black), 0};
+uint8_t blue_colors[6] = {attribute(light_grey, blue), attribute(yellow, blue), attribute(yellow, cyan),
+                          attribute(yellow, magenta), attribute(light_cyan, blue), 0};
+uint8_t cyan_colors[6] = {attribute(blue, cyan), attribute(black, cyan), attribute(blue, cyan),
+                          attribute(cyan, brown), attribute(black, light_grey), 0};
+uint8_t red_colors[6] = {attribute(light_red, red), attribute(black, red), attribute(yellow, red),
+                         attribute(red, light_grey), attribute(yellow, red), 0};
+uint8_t inv_colors[6] = {attribute(black, light_grey), attribute(black, light_grey), attribute(black, light_grey),
+                         attribute(black, light_grey), attribute(black, light_grey), 0};
+uint8_t mono_colors[6] = {attribute(light_grey, black), attribute(white, black), attribute(white, black),
+                          attribute(black, light_grey), attribute(black, light_grey), 0};
+uint8_t err_colors[6] = {attribute(white, red), attribute(white, red), attribute(black, red),
+                         attribute(red, black), attribute(black, red), 0};
+uint8_t msg_colors[6] = {attribute(white, green), attribute(white, green), attribute(yellow, green),
+                         attribute(black, light_grey), attribute(light_magenta, green), 0};
+uint8_t grph_colors[6] = {attribute(dark_grey, light_cyan), attribute(black, cyan), attribute(blue, cyan),
+                          attribute(cyan, brown), attribute(black, light_grey), 0};
+uint8_t def_colors[6] = {attribute(white, blue), attribute(yellow, blue), attribute(light_green, blue),
+                         attribute(light_grey, black), attribute(light_grey, black), 0};
+
+using namespace cp437;
 
 const uint8_t line_chars[30] = {
-    0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20, 0x20,
-    0xDA, 0xC0, 0xBF, 0xD9, 0xB4, 0xC3, 0xC1, 0xC2, 0xC4, 0xB3,
-    0xC9, 0xC8, 0xBB, 0xBC, 0xB9, 0xCC, 0xCA, 0xCB, 0xCD, 0xBA,
+    space, space, space, space, space, space, space, space, space, space,
+    top_left, bottom_left, top_right, bottom_right, right_tee, left_tee, bottom_tee, top_tee, horizontal, vertical,
+    double_top_left, double_bottom_left, double_top_right, double_bottom_right, double_right_tee, double_left_tee,
+    double_bottom_tee, double_top_tee, double_horizontal, double_vertical,
 };
 
 int16_t Window_Style = 63;

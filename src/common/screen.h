@@ -15,5 +15,21 @@ extern uint8_t mono_colors[6], err_colors[6], msg_colors[6], grph_colors[6], def
 // tee, left tee, bottom tee, top tee, horizontal, vertical. Set n starts at 10 n.
 extern const uint8_t line_chars[30];
 
+enum line_set : int16_t { line_blank = 0, line_single = 10, line_double = 20 };
+enum line_part : int16_t {
+    line_top_left,
+    line_bottom_left,
+    line_top_right,
+    line_bottom_right,
+    line_right_tee,
+    line_left_tee,
+    line_bottom_tee,
+    line_top_tee,
+    line_horizontal,
+    line_vertical,
+};
+
+inline uint8_t line_char(line_set set, line_part part) { return line_chars[static_cast<int>(set) + part]; }
+
 extern int16_t Window_Style;
 extern int16_t Button_Style;

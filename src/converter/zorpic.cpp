@@ -539,3 +539,15 @@ int ZOR_RAW::display(const char *name)
     zorpic_err_code = ZORPIC_ERR_NONE;
     return 1;
 }
+
+int init_vesa()
+{
+    if (install_vesa(640, 480, 16)) {
+        write_log_entry("Successfully Installed VESA Mode 640x480x16bit");
+        return 1;
+    }
+    write_log_entry("Error: Failed to Install VESA Mode 640x480x16bit (%s)", verror_msg[verror_code]);
+    std::printf("\nERROR: Failed to Init VESA Mode\n");
+    std::printf("   Error Code Returned = '%s'\n", verror_msg[verror_code]);
+    return 0;
+}

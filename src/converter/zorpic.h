@@ -17,6 +17,10 @@ extern const char *const zorpic_err_msg[6];
 // "cannot open 'pic9.raw': No such file or directory". Empty after a success.
 const char *zorpic_err_detail();
 
+// Sets the mode pictures are shown in, 640 x 480 with 16 bits a pixel. A
+// failure is logged and its reason printed on the console; 1 on success.
+int init_vesa();
+
 class ZOR_RAW {
 public:
     ZOR_RAW() = default;

@@ -55,18 +55,6 @@ void display_help()
     std::printf(" Please send comments, bug reports and suggestions to the author.\n\n");
 }
 
-int init_vesa()
-{
-    if (install_vesa(640, 480, 16)) {
-        write_log_entry("Successfully Installed VESA Mode 640x480x16bit");
-        return 1;
-    }
-    write_log_entry("Error: Failed to Install VESA Mode 640x480x16bit (%s)", verror_msg[verror_code]);
-    std::printf("\nERROR: Failed to Init VESA Mode\n");
-    std::printf("   Error Code Returned = '%s'\n", verror_msg[verror_code]);
-    return 0;
-}
-
 // Shows the picture until a key is pressed; 0 when it could not be shown. The
 // key is left for whatever runs next.
 int display_action(ZOR_RAW &raw)

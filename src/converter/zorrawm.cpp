@@ -5,6 +5,7 @@
 #include "common/guitext.h"
 #include "common/keyboard.h"
 #include "common/mouse.h"
+#include "common/vga_colours.h"
 #include "commonsv/svga.h"
 #include "converter/zorpic.h"
 #include "pc/rtl/conio.h"
@@ -37,8 +38,8 @@ void exit_program()
 {
     if (vesa_mode)
         clear_vmode_info();
-    pc::textcolor(7);
-    pc::textbackground(0);
+    pc::textcolor(vga::light_grey);
+    pc::textbackground(vga::black);
     pc::set_cursor_type(pc::NORMALCURSOR);
     // A failure report is all there is to say what went wrong: the banner follows it.
     if (!bug_reported)
@@ -54,13 +55,13 @@ void init()
 {
     open_log_file("zorrawm.log");
     std::atexit(exit_program);
-    main_window.init(1, 1, 80, 25, "ZorRAWM v0.10", 1, 1, 1, 4, 15, 14);
-    load_button.init(1, 1, 10, 3, 1, "Load", nullptr, 0, 4, 3);
-    display_button.init(1, 1, 11, 3, 1, "Display", nullptr, 0, 4, 3);
-    convert_button.init(1, 1, 11, 3, 1, "Convert", nullptr, 0, 4, 3);
-    exit_button.init(1, 1, 10, 3, 1, "Exit", nullptr, 0, 4, 3);
-    file_text.init(1, 1, 24, "Current File:", 14, 1, 7, 0);
-    pcx_text.init(1, 1, 24, "PCX File:", 14, 1, 7, 0);
+    main_window.init(1, 1, 80, 25, "ZorRAWM v0.10", 1, 1, vga::blue, vga::red, vga::white, vga::yellow);
+    load_button.init(1, 1, 10, 3, 1, "Load", nullptr, vga::black, vga::red, vga::cyan);
+    display_button.init(1, 1, 11, 3, 1, "Display", nullptr, vga::black, vga::red, vga::cyan);
+    convert_button.init(1, 1, 11, 3, 1, "Convert", nullptr, vga::black, vga::red, vga::cyan);
+    exit_button.init(1, 1, 10, 3, 1, "Exit", nullptr, vga::black, vga::red, vga::cyan);
+    file_text.init(1, 1, 24, "Current File:", vga::yellow, vga::blue, vga::light_grey, vga::black);
+    pcx_text.init(1, 1, 24, "PCX File:", vga::yellow, vga::blue, vga::light_grey, vga::black);
     file_text.active = 0;
     pcx_text.active = 0;
     load_index = static_cast<int16_t>(main_window.open(10, 20, &load_button));
@@ -70,18 +71,6 @@ void init()
     file_index = static_cast<int16_t>(main_window.open(30, 11, &file_text));
     pcx_index = static_cast<int16_t>(main_window.open(30, 13, &pcx_text));
     pc::set_cursor_type(pc::NOCURSOR);
-}
-
-int init_vesa()
-{
-    if (install_vesa(640, 480, 16)) {
-        write_log_entry("Successfully Installed VESA Mode 640x480x16bit");
-        return 1;
-    }
-    write_log_entry("Error: Failed to install VESA Mode 640x480x16bit (%s)", verror_msg[verror_code]);
-    std::printf("\nERROR: Failed to Init VESA Mode\n");
-    std::printf("   Error Code Returned = '%s'\n", verror_msg[verror_code]);
-    return 0;
 }
 
 // The file where the dialog chose it: its directory joined with the name.
@@ -202,10 +191,10 @@ void display_action(ZOR_RAW &raw)
 int16_t button_of_key()
 {
     switch (keyboard.key_code) {
-    case 38: return load_index;     // Alt+L
-    case 32: return display_index;  // Alt+D
-    case 46: return convert_index;  // Alt+C
-    case 45: return exit_index;     // Alt+X
+    case key_alt_l: return load_index;
+    case key_alt_d: return display_index;
+    case key_alt_c: return convert_index;
+    case key_alt_x: return exit_index;
     default: break;
     }
     if (main_window.focus == file_index || main_window.focus == pcx_index)

@@ -214,6 +214,7 @@ TEST_F(Zorraw, DisplayNeedsAVesaBios)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, no_vesa);
     EXPECT_FALSE(fs::exists("pic001.pcx"));
+    EXPECT_EQ(log_entries().at(1), "Error: Failed to Install VESA Mode 640x480x16bit (VESA Not Found!)");
 
     ASSERT_EQ(run_process(ZORRAW_EXE, {"pic001", "/d"}).status, 1);
     auto entries = log_entries();

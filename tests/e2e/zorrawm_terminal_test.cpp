@@ -496,6 +496,11 @@ TEST_P(ZorrawmFailedDisplay, ReportsInABoxAndTheWindowComesBackWhole)
     term.send("\r");
     expect_window("", "", "the box closed");
     EXPECT_EQ(quit(), 1);
+    // The same entry as zorraw's.
+    EXPECT_EQ(read_text("zorrawm.log").find(" - Error: Failed to Install VESA Mode 640x480x16bit (VESA Not Found!)\r\n")
+                  != std::string::npos,
+              c.console)
+        << read_text("zorrawm.log");
 }
 
 const failed_display failed_displays[] = {
