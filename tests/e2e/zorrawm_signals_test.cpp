@@ -38,8 +38,9 @@ char state_of(pid_t pid)
     return close == std::string::npos || close + 2 >= stat.size() ? 0 : stat[close + 2];
 }
 
-// The child of the shell: the program it runs in front.
-pid_t child_of(pid_t parent)
+// A zorrawm process whose parent, process group and session (from /proc) pass
+// the test, waited for up to 5 s; -1 when none comes.
+template <typename Test> pid_t find_program(Test passes)
 {
     for (int tries = 0; tries < 500; ++tries) {
         for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
@@ -50,12 +51,11 @@ pid_t child_of(pid_t parent)
             std::string stat;
             std::getline(in, stat);
             size_t close = stat.rfind(')');
-            if (close == std::string::npos)
-                continue;
-            int ppid = 0;
+            int ppid = 0, group = 0, session = 0;
             char state = 0;
-            if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent &&
-                stat.find("(zorrawm)") != std::string::npos)
+            if (close != std::string::npos && stat.find("(zorrawm)") != std::string::npos &&
+                std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &state, &ppid, &group, &session) == 4 &&
+                passes(ppid, session))
                 return std::stoi(name);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -63,28 +63,16 @@ pid_t child_of(pid_t parent)
     return -1;
 }
 
+// The child of the shell: the program it runs in front.
+pid_t child_of(pid_t parent)
+{
+    return find_program([parent](int ppid, int) { return ppid == parent; });
+}
+
 // The program in the session, whoever its parent is now, or -1.
 pid_t program_in_session(pid_t session)
 {
-    for (int tries = 0; tries < 500; ++tries) {
-        for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
-            std::string name = entry.path().filename();
-            if (name.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            std::ifstream in(entry.path() / "stat");
-            std::string stat;
-            std::getline(in, stat);
-            size_t close = stat.rfind(')');
-            int ppid = 0, group = 0, its_session = 0;
-            char state = 0;
-            if (close != std::string::npos && stat.find("(zorrawm)") != std::string::npos &&
-                std::sscanf(stat.c_str() + close + 1, " %c %d %d %d", &state, &ppid, &group, &its_session) == 4 &&
-                its_session == session)
-                return std::stoi(name);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return -1;
+    return find_program([session](int, int its_session) { return its_session == session; });
 }
 
 // Clock ticks of CPU the process has used.
