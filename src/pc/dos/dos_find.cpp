@@ -4,6 +4,7 @@
 #include "pc/dos/dos_links.h"
 #include "pc/dos/dos_names.h"
 #include "pc/dos/dos_watch.h"
+#include "pc/dos/parallel_for.h"
 
 #include <algorithm>
 #include <array>
@@ -376,8 +377,8 @@ bool read_directory(listing &l)
 // offset from UTC changes only at the start of a minute.
 bool local_time(time_t when, std::tm &local)
 {
-    static time_t minute = -1;
-    static std::tm at_minute{};
+    thread_local time_t minute = -1;  // the host is asked by several threads at once
+    thread_local std::tm at_minute{};
     time_t start = when - ((when % 60) + 60) % 60;
     if (start != minute) {
         if (!::localtime_r(&start, &at_minute)) {
@@ -460,35 +461,43 @@ bool may_write(int dir, const char *host, const struct stat &st, uid_t user, boo
 
 // Asks the host about the entry at position and the next ones the search will
 // want, in one visit of the directory: one stat each, by names relative to it
-// rather than whole paths.
+// rather than whole paths, and side by side where there are many.
 void look_ahead(listing &l, const search &s, size_t position)
 {
+    // A search far into a large directory is most likely to go on to its end:
+    // the further it has come, the more is asked in one visit (as many as it
+    // has walked, so that at most half of what is asked goes unused).
+    const size_t batch = std::max<size_t>(64, position);
+    size_t stop = position;
+    for (size_t count = 0; stop < l.entries.size() && count < batch; ++stop) {
+        const entry &e = l.entries[stop];
+        count += !e.looked && wanted(l, e, s);
+    }
     int dir = ::open(l.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct statvfs mount;
     bool read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
     const uid_t user = ::geteuid();
-    // A search far into a large directory is most likely to go on to its end:
-    // the further it has come, the more is asked in one visit.
-    const size_t batch = std::max<size_t>(64, position / 4);
-    for (size_t i = position, count = 0; i < l.entries.size() && count < batch; ++i) {
-        entry &e = l.entries[i];
-        if (e.looked || !wanted(l, e, s))
-            continue;
-        ++count;
-        e.looked = true;
-        struct stat st;
-        const char *host = host_name(l, e);
-        e.present = dir >= 0 && ::fstatat(dir, host, &st, 0) == 0;  // else gone since the reading
-        if (!e.present)
-            continue;
-        e.directory = S_ISDIR(st.st_mode);
-        e.writable = e.directory || may_write(dir, host, st, user, read_only);
-        e.size = static_cast<int32_t>(std::min<int64_t>(st.st_size, INT32_MAX));
-        uint16_t time = 0, date = 0;
-        dos_stamp(st.st_mtime, time, date);
-        e.time = time;
-        e.date = date;
-    }
+    // A stat costs the host about a microsecond, a thread some tens: worth it from a hundred.
+    parallel_for(stop - position, 128, [&](size_t begin, size_t end) {
+        for (size_t i = position + begin; i < position + end; ++i) {
+            entry &e = l.entries[i];
+            if (e.looked || !wanted(l, e, s))
+                continue;
+            e.looked = true;
+            struct stat st;
+            const char *host = host_name(l, e);
+            e.present = dir >= 0 && ::fstatat(dir, host, &st, 0) == 0;  // else gone since the reading
+            if (!e.present)
+                continue;
+            e.directory = S_ISDIR(st.st_mode);
+            e.writable = e.directory || may_write(dir, host, st, user, read_only);
+            e.size = static_cast<int32_t>(std::min<int64_t>(st.st_size, INT32_MAX));
+            uint16_t time = 0, date = 0;
+            dos_stamp(st.st_mtime, time, date);
+            e.time = time;
+            e.date = date;
+        }
+    });
     if (dir >= 0)
         ::close(dir);
 }

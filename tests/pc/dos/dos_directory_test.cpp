@@ -7,11 +7,13 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
+#include <map>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -530,6 +532,54 @@ TEST_F(DosDirectory, SizeTimeAndReadOnlyFromTheHost)
     ASSERT_EQ(pc::findfirst("C:\\PROC\\SYS\\KERNEL\\OSTYPE", &block, 0), 0);
     EXPECT_STREQ(block.ff_name, "OSTYPE");
     EXPECT_EQ(block.ff_attrib, 0x21);
+}
+
+// A directory large enough to be asked about in pieces side by side: every
+// entry still comes with its own size, time and kind.
+TEST_F(DosDirectory, EveryEntryOfALargeDirectoryIsDescribed)
+{
+    constexpr int count = 3000;
+    std::tm local{};
+    local.tm_year = 110;
+    local.tm_mday = 1;
+    local.tm_isdst = -1;
+    const time_t base_time = std::mktime(&local);
+    struct expected_entry {
+        int attrib;
+        int32_t size;
+        time_t when;
+    };
+    std::map<std::string, expected_entry> expected;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "F%04d.DAT", i);
+        time_t when = base_time + i * 7 * 60;  // a different minute, hour and day
+        if (i % 50 == 0) {
+            fs::create_directory(name);
+            expected[name] = {pc::FA_DIREC, 0, when};
+        } else {
+            write_text(name, std::string(static_cast<size_t>(i % 97), 'x'));
+            expected[name] = {pc::FA_ARCH, i % 97, when};
+        }
+        timespec times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, name, times, 0), 0);
+    }
+    std::map<std::string, expected_entry> seen;
+    pc::ffblk block;
+    for (int done = pc::findfirst("*.*", &block, pc::FA_DIREC); !done; done = pc::findnext(&block))
+        if (block.ff_name[0] != '.')
+            seen[block.ff_name] = {block.ff_attrib, block.ff_fsize, block.ff_ftime << 16 | block.ff_fdate};
+    ASSERT_EQ(seen.size(), expected.size());
+    for (const auto &[name, want] : expected) {
+        std::tm at{};
+        ASSERT_TRUE(::localtime_r(&want.when, &at));
+        const expected_entry &got = seen[name];
+        EXPECT_EQ(got.attrib, want.attrib) << name;
+        EXPECT_EQ(got.size, want.size) << name;
+        EXPECT_EQ(got.when, (at.tm_hour << 11 | at.tm_min << 5 | at.tm_sec / 2) << 16 |
+                                ((at.tm_year - 80) << 9 | (at.tm_mon + 1) << 5 | at.tm_mday))
+            << name;
+    }
 }
 
 // A listing serves the next search while nothing has changed: each change
