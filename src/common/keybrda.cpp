@@ -15,6 +15,7 @@ uint8_t KEYTAIL = 0;
 uint8_t KEYREPEAT[256] = {};
 
 // Unshifted characters by scan code, then the shifted ones by scan code + 128.
+// clang-format off
 const uint8_t TOASCII[256] = {
     // 0-15: -, Escape, digits, - =, Backspace, Tab
     0, 27, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=', 14, 15,
@@ -47,6 +48,7 @@ const uint8_t TOASCII[256] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
 void KeyBoard()
 {

@@ -34,12 +34,14 @@ uint8_t def_colors[6] = {attribute(white, blue), attribute(yellow, blue), attrib
 
 using namespace cp437;
 
+// clang-format off
 const uint8_t line_chars[30] = {
     space, space, space, space, space, space, space, space, space, space,
     top_left, bottom_left, top_right, bottom_right, right_tee, left_tee, bottom_tee, top_tee, horizontal, vertical,
     double_top_left, double_bottom_left, double_top_right, double_bottom_right, double_right_tee, double_left_tee,
     double_bottom_tee, double_top_tee, double_horizontal, double_vertical,
 };
+// clang-format on
 
 int16_t Window_Style = 63;
 int16_t Button_Style = 10;

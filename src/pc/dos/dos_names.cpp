@@ -82,7 +82,7 @@ public:
     // The slot where key is, or where it would go.
     template <typename Text> size_t slot_of(std::string_view key, const Text &text_of) const
     {
-        size_t mask = slots_.size() - 1, at = std::hash<std::string_view>{}(key) & mask;
+        size_t mask = slots_.size() - 1, at = std::hash<std::string_view>()(key) & mask;
         size_t free_slot = SIZE_MAX;
         for (;; at = (at + 1) & mask) {
             uint32_t held = slots_[at];

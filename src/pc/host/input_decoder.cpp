@@ -11,6 +11,7 @@ constexpr char esc = 0x1B;
 // Make codes of the US layout for the printable characters 20h-7Eh; bit 7 set
 // means the character needs Shift.
 constexpr uint8_t needs_shift = 0x80;
+// clang-format off
 constexpr uint8_t ascii_keys[95] = {
     57,                                     // space
     2 | 0x80, 40 | 0x80, 4 | 0x80, 5 | 0x80, 6 | 0x80, 8 | 0x80, 40, 10 | 0x80, 11 | 0x80, 9 | 0x80, 13 | 0x80,  // !"#$%&'()*+
@@ -24,6 +25,7 @@ constexpr uint8_t ascii_keys[95] = {
     30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50, 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // a-z
     26 | 0x80, 43 | 0x80, 27 | 0x80, 41 | 0x80,  // { | } ~
 };
+// clang-format on
 
 uint8_t letter_make(char lower) { return ascii_keys[lower - 0x20] & 0x7F; }
 
@@ -203,6 +205,7 @@ void add_key(std::vector<input_event> &out, const key_press &k)
 bool tilde_key(int n, modifiers m, key_press &k)
 {
     switch (n) {
+    // clang-format off
     case 1: case 7: k = grey_key(home, m); return true;
     case 2: k = grey_key(insert, m); return true;
     case 3: k = grey_key(del, m); return true;
@@ -214,12 +217,14 @@ bool tilde_key(int n, modifiers m, key_press &k)
     case 23: case 24: k = function_key(n - 12, m); return true;
     default: return false;
     }
+    // clang-format on
 }
 
 // The key of a sequence ending in a letter (CSI or SS3).
 bool letter_key(char final, modifiers m, key_press &k)
 {
     switch (final) {
+    // clang-format off
     case 'A': k = grey_key(up, m); return true;
     case 'B': k = grey_key(down, m); return true;
     case 'C': k = grey_key(right, m); return true;
@@ -233,6 +238,7 @@ bool letter_key(char final, modifiers m, key_press &k)
         return true;
     default: return false;
     }
+    // clang-format on
 }
 
 }  // namespace
