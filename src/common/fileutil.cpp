@@ -68,10 +68,11 @@ void file_bug(const char *message, const char *format, ...)
 {
     err_header_string = "FILEUTIL v%s - January 1997, Quillan";
     err_header_version = "0.20";
-    char detail[102];  // 101 characters; a longer detail is cut there
+    char detail[102] = "";  // 101 characters; a longer detail is cut there
     va_list args;
     va_start(args, format);
-    std::vsnprintf(detail, sizeof detail, format ? format : "", args);
+    if (format)
+        std::vsnprintf(detail, sizeof detail, format, args);
     va_end(args);
     bug(message, "%s", detail);
 }

@@ -13,7 +13,7 @@ constexpr int64_t ns_per_second = 1000000000;
 constexpr int64_t never = std::numeric_limits<int64_t>::max();
 
 // Access modes, bits 5-4 of the mode byte.
-constexpr uint8_t latch_command = 0, low_only = 1, high_only = 2, low_then_high = 3;
+constexpr uint8_t latch_command = 0, high_only = 2, low_then_high = 3;  // 1: the low byte only
 
 struct channel {
     uint8_t mode = 0x36;  // as the BIOS leaves it: mode 3, low then high byte
