@@ -7,7 +7,7 @@
 #include <functional>
 #include <tuple>
 
-using testing_support::GuiTest;
+using namespace testing_support;
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-using testing_support::GuiTest;
+using namespace testing_support;
 using testing_support::temp_dir;
 
 namespace {

@@ -1,6 +1,6 @@
-// Widget tests on the emulated text screen: input as a user gives it (mouse
-// reports and keys through the terminal decoder), one pass at a time, and the
-// screen read back as pictures of characters and of colours.
+// Widget tests on the emulated text screen: input as a user gives it (the mouse
+// reports and keys of scripted_input.h, through the terminal decoder), one pass
+// at a time, and the screen read back as pictures of characters and of colours.
 #pragma once
 #include "common/gui_gen.h"
 #include "common/keyboard.h"
@@ -13,6 +13,7 @@
 #include "pc/host/host.h"
 #include "pc/bios/interrupts.h"
 #include "pc/hw/text_screen.h"
+#include "support/scripted_input.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -46,20 +47,14 @@ protected:
     }
     static std::vector<uint8_t> screen() { return {textvga_ptr, textvga_ptr + 4000}; }
 
-    // SGR mouse reports at 1-based cells.
-    static void press(int column, int row) { report(0, column, row, 'M'); }
-    static void release(int column, int row) { report(0, column, row, 'm'); }
-    static void drag_to(int column, int row) { report(32, column, row, 'M'); }
-    static void hover(int column, int row) { report(35, column, row, 'M'); }
-    static std::string sgr(int code, int column, int row, char end)
+    // Input waiting for the program now, all at once.
+    static void give(const script &input) { pc::test::terminal_input(input.joined().c_str()); }
+    // Input that comes piece by piece, one at each of the program's waits.
+    static void queue(const script &input)
     {
-        return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + end;
+        for (const std::string &piece : input)
+            pc::test::queue_input(piece.c_str());
     }
-    static void report(int code, int column, int row, char end)
-    {
-        pc::test::terminal_input(sgr(code, column, row, end).c_str());
-    }
-    static void keys(const char *bytes) { pc::test::terminal_input(bytes); }
 
     // One pass of a program's loop.
     static GUI_RETURN pass(WINDOW_TYPE &window)
