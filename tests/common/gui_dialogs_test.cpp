@@ -17,12 +17,11 @@ class Dialog : public GuiTest {
 protected:
     // Runs the dialog with input queued piece by piece; at its first wait the screen
     // it shows is taken, and the box found on it: the top-left corner and its size.
-    void run(const std::function<void()> &dialog, const std::vector<std::string> &input)
+    void run(const std::function<void()> &dialog, const script &input)
     {
         before = screen();
         pc::test::queue_action([this] { find_box(); });
-        for (const std::string &piece : input)
-            pc::test::queue_input(piece.c_str());
+        queue(input);
         dialog();
         after = screen();
     }
@@ -63,7 +62,7 @@ protected:
 
 TEST_F(Dialog, MessageBoxGeometryAndColours)
 {
-    run([] { msg_window("Note", "0123456789"); }, {"\r"});
+    run([] { msg_window("Note", "0123456789"); }, {key::enter});
     EXPECT_EQ(box_x, 32);
     EXPECT_EQ(box_y, 9);
     EXPECT_EQ(box_width, 20);
@@ -78,7 +77,7 @@ TEST_F(Dialog, MessageBoxGeometryAndColours)
     EXPECT_EQ(shown_attribute(45, 14), 0x70);  // the shadow: black on the box's grey
     EXPECT_EQ(after, before);
 
-    run([] { error_window("Error", "Bad"); }, {"\x1b"});
+    run([] { error_window("Error", "Bad"); }, {key::escape});
     EXPECT_EQ(shown_attribute(box_x, box_y), 0x4F);
     EXPECT_EQ(shown_attribute(box_x + 2, box_y + 2), 0x4F);  // white text on red
     EXPECT_EQ(shown_attribute(40, box_y + box_height - 4), 0x71);  // blue Ok on grey
@@ -90,12 +89,12 @@ TEST_F(Dialog, PromptInputAndErrorColours)
     struct {
         const char *name;
         std::function<void()> dialog;
-        std::vector<std::string> input;
+        script input;
         std::vector<std::tuple<int, int, int>> cells;  // column, row, attribute
     } cases[] = {
         {"prompt",
          [] { prompt_window("Question", "Go on?"); },
-         {"y"},
+         {type("y")},
          {{30, 9, 0x7F},     // white frame on light grey
           {31, 10, 0x7F},    // the interior
           {39, 9, 0x74},     // red title
@@ -109,7 +108,7 @@ TEST_F(Dialog, PromptInputAndErrorColours)
              char value[16] = "abc";
              input_window(value, 16, "Input", "Type it");
          },
-         {"\x1b[<0;50;14M", "\x1b[<0;50;14m"},
+         {click(50, 14)},
          {{24, 8, 0x7F},
           {43, 8, 0x74},     // the title
           {26, 10, 0x70},
@@ -120,7 +119,7 @@ TEST_F(Dialog, PromptInputAndErrorColours)
           {50, 14, 0x20}}},  // Cancel
         {"error",
          [] { error_window("Error", "Bad"); },
-         {"\r"},
+         {key::enter},
          {{32, 9, 0x4F}, {39, 9, 0x4E}, {34, 11, 0x4F}, {40, 14, 0x71}}},  // yellow title
     };
     for (auto &c : cases) {
@@ -136,7 +135,7 @@ TEST_F(Dialog, TheClassesOwnColours)
     struct {
         const char *name;
         std::function<void()> open;
-        std::vector<std::string> input;
+        script input;
         std::vector<std::tuple<int, int, int>> cells;
     } cases[] = {
         {"message",
@@ -144,14 +143,14 @@ TEST_F(Dialog, TheClassesOwnColours)
              MESSAGE_TEXT dialog;
              dialog.open(10, 5, "Title", "text");
          },
-         {"\r"},
+         {key::enter},
          {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {30, 9, 0x30}, {33, 9, 0x34}}},
         {"prompt",
          [] {
              PROMPT_TEXT dialog;
              dialog.open(10, 5, "Title", "text");
          },
-         {"y"},
+         {type("y")},
          {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {22, 9, 0x30}, {24, 9, 0x34}, {40, 9, 0x34}}},
         {"input",
          [] {
@@ -159,7 +158,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              char value[8] = "";
              dialog.open(10, 5, "Title", value, 8, "text");
          },
-         {"\t\t\t", "\r"},
+         {repeat(key::tab, 3), key::enter},
          {{10, 5, 0x1F}, {20, 7, 0x1F}, {24, 9, 0x1E}, {38, 9, 0x07}, {24, 11, 0x34}, {40, 11, 0x34}}},
     };
     for (auto &c : cases) {
@@ -173,11 +172,11 @@ TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
 {
     struct {
         const char *name;
-        std::vector<std::string> input;
+        script input;
     } cases[] = {
-        {"Enter", {"\r"}},
-        {"Escape", {"\x1b"}},
-        {"Ok clicked", {"\x1b[<0;40;14M", "\x1b[<0;40;14m"}},
+        {"Enter", {key::enter}},
+        {"Escape", {key::escape}},
+        {"Ok clicked", {click(40, 14)}},
     };
     for (const auto &c : cases) {
         pattern();
@@ -190,10 +189,9 @@ TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
     pattern();
     std::vector<uint8_t> first = screen();
     bool moved = false;
-    for (const char *piece : {"\x1b[<0;40;9M", "\x1b[<32;30;4M", "\x1b[<0;30;4m"})
-        pc::test::queue_input(piece);
+    queue({press(40, 9), drag_to(30, 4), release(30, 4)});
     pc::test::queue_action([&] { moved = character(22, 4) == 201 && character(41, 4) == 187; });
-    pc::test::queue_input("\r");
+    queue(key::enter);
     msg_window("Note", "0123456789");
     EXPECT_TRUE(moved);
     EXPECT_EQ(screen(), first);
@@ -209,7 +207,7 @@ TEST_F(Dialog, Heights)
         {std::string(40, 'x'), 9, 9},
     };
     for (const auto &c : cases) {
-        run([&] { msg_window("Note", "%s", c.text.c_str()); }, {"\r"});
+        run([&] { msg_window("Note", "%s", c.text.c_str()); }, {key::enter});
         EXPECT_EQ(box_height, c.height) << c.text;
         EXPECT_EQ(box_y, c.first_row) << c.text;
     }
@@ -217,7 +215,7 @@ TEST_F(Dialog, Heights)
     std::string many;
     for (int i = 1; i <= 30; ++i)
         many += "line " + std::to_string(i) + (i < 30 ? "\n" : "");
-    run([&] { msg_window("Note", "%s", many.c_str()); }, {"\r"});
+    run([&] { msg_window("Note", "%s", many.c_str()); }, {key::enter});
     EXPECT_EQ(box_y, 1);
     EXPECT_EQ(box_height, 25);
     EXPECT_EQ(shown_row(box_x + 2, 3, 6), "line 1");
@@ -232,21 +230,21 @@ TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
     struct {
         const char *name;
         std::function<void()> dialog;
-        std::vector<std::string> input;
+        script input;
     } cases[] = {
-        {"wide message", [&] { msg_window("Wide", "%s", wide.c_str()); }, {"\r"}},
-        {"wide prompt", [&] { prompt_window("Wide", "%s", wide.c_str()); }, {"y"}},
-        {"short prompt", [] { prompt_window("Q", "Sure?"); }, {"n"}},
+        {"wide message", [&] { msg_window("Wide", "%s", wide.c_str()); }, {key::enter}},
+        {"wide prompt", [&] { prompt_window("Wide", "%s", wide.c_str()); }, {type("y")}},
+        {"short prompt", [] { prompt_window("Q", "Sure?"); }, {type("n")}},
         {"short input", [] {
              char value[8] = "";
              input_window(value, 8, "I", "Go");
          },
-         {"\x1b[<0;50;14M", "\x1b[<0;50;14m"}},  // Cancel
+         {click(50, 14)}},  // Cancel
         {"wide input", [] {
              char value[200] = "";
              input_window(value, 200, "I", "Go");
          },
-         {"\t\t\t", "\r"}},
+         {repeat(key::tab, 3), key::enter}},
     };
     for (const auto &c : cases) {
         pattern();
@@ -265,7 +263,7 @@ TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
     }
     // The wide message is broken into lines rather than cut.
     pattern();
-    run([&] { msg_window("Wide", "%s", wide.c_str()); }, {"\r"});
+    run([&] { msg_window("Wide", "%s", wide.c_str()); }, {key::enter});
     std::string text;
     for (int row = box_y + 2; row < box_y + box_height - 6; ++row)
         text += shown_row(box_x + 2, row, box_width - 4) + "|";
@@ -274,30 +272,30 @@ TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
 
 TEST_F(Dialog, MessagesAreFormattedOnceAndBounded)
 {
-    run([] { msg_window("Note", "%s", "100% %s %n"); }, {"\r"});
+    run([] { msg_window("Note", "%s", "100% %s %n"); }, {key::enter});
     EXPECT_EQ(shown_row(box_x + 2, box_y + 2, 10), "100% %s %n");
 
     std::string long_text(300, 'a');
     MESSAGE_TEXT dialog;
     pc::test::queue_action([&] { EXPECT_EQ(dialog.label->length, 255); });
-    pc::test::queue_input("\r");
+    queue(key::enter);
     dialog.open(1, 1, "T", "%s", long_text.c_str());
 }
 
 TEST_F(Dialog, PromptAnswers)
 {
     struct {
-        std::vector<std::string> input;
+        script input;
         int answer;
     } cases[] = {
-        {{"y"}, 1},
-        {{"Y"}, 1},
-        {{"n"}, 0},
-        {{"N"}, 0},
-        {{"\x1b", "\r", "x", "y"}, 1},  // Escape and Enter do not answer
-        {{"\r", "\t", " ", "n"}, 0},
-        {{"\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1},  // Yes clicked
-        {{"\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0},  // No clicked
+        {{type("y")}, 1},
+        {{type("Y")}, 1},
+        {{type("n")}, 0},
+        {{type("N")}, 0},
+        {{key::escape, key::enter, type("x"), type("y")}, 1},  // Escape and Enter do not answer
+        {{key::enter, key::tab, key::space, type("n")}, 0},
+        {{click(34, 14)}, 1},  // Yes clicked
+        {{click(50, 14)}, 0},  // No clicked
     };
     for (const auto &c : cases) {
         int answer = -1;
@@ -313,15 +311,21 @@ TEST_F(Dialog, InputAnswers)
     // The box for a 15-wide field: the field's edit area on row 12, buttons on row 14.
     struct {
         const char *name;
-        std::vector<std::string> input;
+        script input;
         int answer;
         const char *value;
     } cases[] = {
-        {"Enter in the field", {"\t\t\t", "x", "\r"}, 1, "xstart"},  // the cursor starts at 0
-        {"Ok clicked after editing", {"\t\t\t", "\x1b[F", "\x7f\x7f", "\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1, "sta"},
-        {"Cancel after editing", {"\t\t\t", "zzz", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
-        {"Escape only leaves the field", {"\t\t\t", "q", "\x1b", "\r", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
-        {"Escape, then Ok", {"\t\t\t", "q", "\x1b", "\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1, "qstart"},
+        {"Enter in the field", {repeat(key::tab, 3), type("x"), key::enter}, 1, "xstart"},  // the cursor starts at 0
+        {"Ok clicked after editing",
+         {repeat(key::tab, 3), key::end, repeat(key::backspace, 2), click(34, 14)},
+         1,
+         "sta"},
+        {"Cancel after editing", {repeat(key::tab, 3), type("zzz"), click(50, 14)}, 0, "start"},
+        {"Escape only leaves the field",
+         {repeat(key::tab, 3), type("q"), key::escape, key::enter, click(50, 14)},
+         0,
+         "start"},
+        {"Escape, then Ok", {repeat(key::tab, 3), type("q"), key::escape, click(34, 14)}, 1, "qstart"},
     };
     for (const auto &c : cases) {
         char value[16] = "start";
@@ -343,12 +347,14 @@ TEST_F(Dialog, AnInputValueTooLongForTheFieldComesBackWhole)
         long_value += static_cast<char>('a' + i % 26);
     struct {
         const char *name;
-        std::vector<std::string> input;
+        script input;
         std::string value;
     } cases[] = {
-        {"Ok untouched", {"\x1b[<0;34;14M", "\x1b[<0;34;14m"}, long_value},
-        {"Enter in the untouched field", {"\t\t\t", "\r"}, long_value},
-        {"edited: what the field shows", {"\t\t\t", "\x1b[F", "\x7f", "\r"}, long_value.substr(0, 54)},
+        {"Ok untouched", {click(34, 14)}, long_value},
+        {"Enter in the untouched field", {repeat(key::tab, 3), key::enter}, long_value},
+        {"edited: what the field shows",
+         {repeat(key::tab, 3), key::end, key::backspace, key::enter},
+         long_value.substr(0, 54)},
     };
     for (const auto &c : cases) {
         char value[59];
@@ -367,12 +373,10 @@ TEST_F(Dialog, AMessageBoxEndsOnlyOnEnterEscapeOrOk)
 {
     bool open_after_all = false;
     pc::test::queue_action([] {});  // the box is drawn
-    for (const char *piece : {"x", " ", "y", "\t", "\x1b[<0;34;11M", "\x1b[<0;34;11m", "\x1b[<0;45;12M",
-                              "\x1b[<0;45;12m", "\x1b[<0;45;14M", "\x1b[<0;45;14m", "\x1b[<0;5;5M", "\x1b[<0;5;5m",
-                              "\x1b[<0;40;9M", "\x1b[<32;44;11M", "\x1b[<32;40;9M", "\x1b[<0;40;9m"})
-        pc::test::queue_input(piece);
+    queue({type("x"), key::space, type("y"), key::tab, click(34, 11), click(45, 12), click(45, 14), click(5, 5),
+           press(40, 9), drag_to(44, 11), drag_to(40, 9), release(40, 9)});
     pc::test::queue_action([&] { open_after_all = character(32, 9) == 201; });
-    pc::test::queue_input("\r");
+    queue(key::enter);
     msg_window("Note", "0123456789");
     for (int i = 0; i < 20; ++i)
         keyboard.check();  // takes up what an early end would have left queued
@@ -386,7 +390,7 @@ TEST_F(Dialog, ALongWordIsShownWhole)
     std::string message;
     for (int i = 0; i < 255; ++i)
         message += "0123456789ABCDE"[i % 15];
-    run([&] { msg_window("Note", "%s", message.c_str()); }, {"\r"});
+    run([&] { msg_window("Note", "%s", message.c_str()); }, {key::enter});
     std::string shown_text;
     for (int row = box_y + 2; row < box_y + box_height - 6; ++row) {
         std::string line = shown_row(box_x + 2, row, box_width - 4);
@@ -398,13 +402,13 @@ TEST_F(Dialog, ALongWordIsShownWhole)
 // A timer routine that hands the mouse driver some input at a chosen call into
 // the PC: each call services interrupts, and each tick owes the next one.
 int calls_before_input = 0;
-const char *late_input = "";
+std::string late_input;
 void input_on_a_later_call()
 {
     if (calls_before_input-- > 0)
         pc::test::timer_ticks(1);
     else
-        pc::test::terminal_input(late_input);
+        pc::test::terminal_input(late_input.c_str());
 }
 
 // A pass reads the mouse's position before its events. Input may reach the driver
@@ -417,18 +421,13 @@ TEST_F(Dialog, AClickWhoseReleaseArrivesWithAMoveOffStillCounts)
     pc::test::hold_timer_clock();  // no ticks but those of the test
     pc::interrupt_routine timer = pc::getvect(8);
     pc::setvect(8, input_on_a_later_call);
-    late_input = "\x1b[<0;34;14m\x1b[<35;60;20M";  // released on Yes, then off it
-    pc::test::queue_input("");
-    pc::test::queue_input("\x1b[<0;34;14M");  // Yes pressed, then shown pressed and lit
-    pc::test::queue_input("");
-    pc::test::queue_input("");
+    late_input = release(34, 14) + hover(60, 20);  // released on Yes, then off it
+    queue({"", press(34, 14), "", ""});  // Yes pressed, then shown pressed and lit
     pc::test::queue_action([] {
         calls_before_input = 3;
         pc::test::timer_ticks(1);  // a tick now, and one owed to each call after
     });
-    pc::test::queue_input("");
-    pc::test::queue_input("");
-    pc::test::queue_input("n");  // the answer if the click were lost
+    queue({"", "", type("n")});  // the answer if the click were lost
     int answer = prompt_window("Question", "Go on?");
     for (int i = 0; i < 4; ++i)
         keyboard.check();  // what the prompt left queued
@@ -440,14 +439,14 @@ TEST_F(Dialog, AClickWhoseReleaseArrivesWithAMoveOffStillCounts)
 TEST_F(Dialog, AnObjectOpenedAgainSavesTheScreenAfresh)
 {
     MESSAGE_TEXT dialog;
-    pc::test::queue_input("\r");
+    queue(key::enter);
     dialog.open(10, 5, "One", "first");
     textvga_ptr[(5 * 80 + 12) * 2] = '#';  // the screen under the box changes meanwhile
     std::vector<uint8_t> now = screen();
-    pc::test::queue_input("\r");
+    queue(key::enter);
     dialog.open(10, 5, "Two", "second");
     EXPECT_EQ(screen(), now);
-    pc::test::queue_input("\r");
+    queue(key::enter);
     dialog.open(20, 8, "Three", "elsewhere");
     EXPECT_EQ(screen(), now);
 }
