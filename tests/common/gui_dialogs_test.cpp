@@ -5,13 +5,52 @@
 
 #include <cstring>
 #include <functional>
-#include <tuple>
+#include <map>
 
 using namespace testing_support;
 
 namespace {
 
 using Strings = std::vector<std::string>;
+
+// msg_window("Note", "0123456789") at its place, (32, 9).
+const Strings note_box = {
+    "╔══════ Note ══════╗",
+    "║                  ║",
+    "║ 0123456789       ║",
+    "║                  ║",
+    "║                  ║",
+    "║       Ok   ▄     ║",
+    "║     ▀▀▀▀▀▀▀▀     ║",
+    "║                  ║",
+    "╚══════════════════╝",
+};
+
+// error_window("Error", "Bad") at (32, 9): white on red, a yellow title, Ok blue on
+// grey with its shadow black on the red.
+const Strings error_box = {
+    "╔═════ Error ══════╗",
+    "║                  ║",
+    "║ Bad              ║",
+    "║                  ║",
+    "║                  ║",
+    "║       Ok   ▄     ║",
+    "║     ▀▀▀▀▀▀▀▀     ║",
+    "║                  ║",
+    "╚══════════════════╝",
+};
+const std::map<char, uint8_t> error_legend = {{'F', 0x4F}, {'T', 0x4E}, {'B', 0x70}, {'C', 0x71}, {'S', 0x40}};
+const Strings error_colours = {
+    "FFFFFFFTTTTTFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFBBBCCBBBSFFFFFF",
+    "FFFFFFSSSSSSSSFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+};
 
 class Dialog : public GuiTest {
 protected:
@@ -43,18 +82,16 @@ protected:
             ++box_height;
         ++box_height;
     }
-    // Row of the box as it was shown, from the column.
-    std::string shown_row(int column, int row, int width) const
+    // A rectangle of the screen as the dialog showed it.
+    Strings shown_rows(int column, int row, int width, int height) const
     {
-        std::string line;
-        for (int c = column; c < column + width; ++c) {
-            char utf8[8];
-            char *end = pc::host::put_cp437_utf8(shown[((row - 1) * 80 + c - 1) * 2], utf8);
-            line.append(utf8, end);
-        }
-        return line;
+        return rows(column, row, width, height, shown.data());
     }
-    uint8_t shown_attribute(int column, int row) const { return shown[((row - 1) * 80 + column - 1) * 2 + 1]; }
+    Strings shown_colours(int column, int row, int width, int height, const std::map<char, uint8_t> &legend) const
+    {
+        return colours(column, row, width, height, legend, shown.data());
+    }
+    std::string shown_row(int column, int row, int width) const { return shown_rows(column, row, width, 1)[0]; }
 
     std::vector<uint8_t> before, shown, after;
     int box_x = 0, box_y = 0, box_width = 0, box_height = 0;
@@ -63,24 +100,25 @@ protected:
 TEST_F(Dialog, MessageBoxGeometryAndColours)
 {
     run([] { msg_window("Note", "0123456789"); }, {key::enter});
-    EXPECT_EQ(box_x, 32);
-    EXPECT_EQ(box_y, 9);
-    EXPECT_EQ(box_width, 20);
-    EXPECT_EQ(box_height, 9);
-    EXPECT_EQ(shown_row(32, 9, 20), "╔══════ Note ══════╗");
-    EXPECT_EQ(shown_row(34, 11, 10), "0123456789");
-    EXPECT_EQ(shown_row(37, 14, 9), "   Ok   ▄");
-    EXPECT_EQ(shown_attribute(32, 9), 0x7F);   // white frame on light grey
-    EXPECT_EQ(shown_attribute(40, 9), 0x71);   // blue title
-    EXPECT_EQ(shown_attribute(34, 11), 0x70);  // black text
-    EXPECT_EQ(shown_attribute(40, 14), 0x20);  // black on green
-    EXPECT_EQ(shown_attribute(45, 14), 0x70);  // the shadow: black on the box's grey
+    EXPECT_EQ(shown_rows(32, 9, 20, 9), note_box);
+    // A white frame on light grey, the title blue, the text and Ok's shadow black, Ok black on green.
+    const Strings note_colours = {
+        "FFFFFFFFTTTTFFFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+        "FFKKKKKKKKKKFFFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+        "FFFFFBBBBBBBBKFFFFFF",
+        "FFFFFFKKKKKKKKFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+    };
+    EXPECT_EQ(shown_colours(32, 9, 20, 9, {{'F', 0x7F}, {'T', 0x71}, {'K', 0x70}, {'B', 0x20}}), note_colours);
     EXPECT_EQ(after, before);
 
     run([] { error_window("Error", "Bad"); }, {key::escape});
-    EXPECT_EQ(shown_attribute(box_x, box_y), 0x4F);
-    EXPECT_EQ(shown_attribute(box_x + 2, box_y + 2), 0x4F);  // white text on red
-    EXPECT_EQ(shown_attribute(40, box_y + box_height - 4), 0x71);  // blue Ok on grey
+    EXPECT_EQ(shown_rows(32, 9, 20, 9), error_box);
+    EXPECT_EQ(shown_colours(32, 9, 20, 9, error_legend), error_colours);
     EXPECT_EQ(after, before);
 }
 
@@ -90,53 +128,99 @@ TEST_F(Dialog, PromptInputAndErrorColours)
         const char *name;
         std::function<void()> dialog;
         script input;
-        std::vector<std::tuple<int, int, int>> cells;  // column, row, attribute
+        int column, row, width, height;
+        std::map<char, uint8_t> legend;
+        Strings picture, colour_picture;
     } cases[] = {
         {"prompt",
          [] { prompt_window("Question", "Go on?"); },
          {type("y")},
-         {{30, 9, 0x7F},     // white frame on light grey
-          {31, 10, 0x7F},    // the interior
-          {39, 9, 0x74},     // red title
-          {32, 11, 0x70},    // black text
-          {32, 14, 0x20},    // Yes: black on green
-          {34, 14, 0x20},
-          {50, 14, 0x20},    // No
-          {39, 14, 0x70}}},  // Yes's shadow on the grey
+         30, 9, 26, 9,
+         // White frame on light grey, a red title, black text, Yes and No black on green.
+         {{'F', 0x7F}, {'T', 0x74}, {'K', 0x70}, {'B', 0x20}},
+         {
+             "╔═══════ Question ═══════╗",
+             "║                        ║",
+             "║ Go on?                 ║",
+             "║                        ║",
+             "║                        ║",
+             "║   Yes  ▄          No  ▄║",
+             "║  ▀▀▀▀▀▀▀         ▀▀▀▀▀▀║",
+             "║                        ║",
+             "╚════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFTTTTTTTTFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFKKKKKKFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFBBBBBBBKFFFFFFFFBBBBBBKF",
+             "FFFKKKKKKKFFFFFFFFFKKKKKKF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
         {"input",
          [] {
              char value[16] = "abc";
              input_window(value, 16, "Input", "Type it");
          },
-         {click(50, 14)},
-         {{24, 8, 0x7F},
-          {43, 8, 0x74},     // the title
-          {26, 10, 0x70},
-          {28, 12, 0x74},    // the field's title: red on grey
-          {41, 12, 0x07},    // its edit area: light grey on black
-          {57, 12, 0x07},
-          {33, 14, 0x20},    // Ok
-          {50, 14, 0x20}}},  // Cancel
+         {click(50, 14)},  // Cancel
+         24, 8, 37, 10,
+         // The title and the field's title red on grey, its edit area light grey on black.
+         {{'F', 0x7F}, {'T', 0x74}, {'K', 0x70}, {'B', 0x20}, {'E', 0x07}},
+         {
+             "╔══════════════ Input ══════════════╗",
+             "║                                   ║",
+             "║ Type it                           ║",
+             "║                                   ║",
+             "║   Enter Value:  abc               ║",
+             "║                                   ║",
+             "║         Ok  ▄          Cancel ▄   ║",
+             "║        ▀▀▀▀▀▀          ▀▀▀▀▀▀▀▀   ║",
+             "║                                   ║",
+             "╚═══════════════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFKKKKKKKFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFTTTTTTTTTTTTFEEEEEEEEEEEEEEEEEFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFBBBBBBKFFFFFFFFFBBBBBBBBKFFFF",
+             "FFFFFFFFFKKKKKKFFFFFFFFFFKKKKKKKKFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
         {"error",
          [] { error_window("Error", "Bad"); },
          {key::enter},
-         {{32, 9, 0x4F}, {39, 9, 0x4E}, {34, 11, 0x4F}, {40, 14, 0x71}}},  // yellow title
+         32, 9, 20, 9,
+         error_legend,
+         error_box,
+         error_colours},
     };
     for (auto &c : cases) {
         run(c.dialog, c.input);
-        for (auto [column, row, attribute] : c.cells)
-            EXPECT_EQ(shown_attribute(column, row), attribute) << c.name << " at " << column << "," << row;
+        EXPECT_EQ(shown_rows(c.column, c.row, c.width, c.height), c.picture) << c.name;
+        EXPECT_EQ(shown_colours(c.column, c.row, c.width, c.height, c.legend), c.colour_picture) << c.name;
+        EXPECT_EQ(after, before) << c.name;
     }
 }
 
 // The parts as the dialog classes make them, before any dialog function colours them.
 TEST_F(Dialog, TheClassesOwnColours)
 {
+    // White on blue, the titles yellow, the buttons black on cyan with red captions
+    // and black shadows, the edit area light grey on black.
+    const std::map<char, uint8_t> legend = {{'F', 0x1F}, {'T', 0x1E}, {'B', 0x30},
+                                            {'C', 0x34}, {'S', 0x10}, {'E', 0x07}};
     struct {
         const char *name;
         std::function<void()> open;
         script input;
-        std::vector<std::tuple<int, int, int>> cells;
+        Strings picture, colour_picture;  // the box at (10, 5), 40 wide
     } cases[] = {
         {"message",
          [] {
@@ -144,14 +228,48 @@ TEST_F(Dialog, TheClassesOwnColours)
              dialog.open(10, 5, "Title", "text");
          },
          {key::enter},
-         {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {30, 9, 0x30}, {33, 9, 0x34}}},
+         {
+             "╔═══════════════ Title ════════════════╗",
+             "║                                      ║",
+             "║         text                         ║",
+             "║                                      ║",
+             "║                      Ok   ▄          ║",
+             "║                    ▀▀▀▀▀▀▀▀          ║",
+             "╚══════════════════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFBBBCCBBBSFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFSSSSSSSSFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
         {"prompt",
          [] {
              PROMPT_TEXT dialog;
              dialog.open(10, 5, "Title", "text");
          },
          {type("y")},
-         {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {22, 9, 0x30}, {24, 9, 0x34}, {40, 9, 0x34}}},
+         {
+             "╔═══════════════ Title ════════════════╗",
+             "║                                      ║",
+             "║         text                         ║",
+             "║                                      ║",
+             "║             Yes  ▄          No  ▄    ║",
+             "║            ▀▀▀▀▀▀▀         ▀▀▀▀▀▀    ║",
+             "╚══════════════════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFBBCCCBBSFFFFFFFFBBCCBBSFFFFF",
+             "FFFFFFFFFFFFFSSSSSSSFFFFFFFFFSSSSSSFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
         {"input",
          [] {
              INPUT_TEXT dialog;
@@ -159,12 +277,34 @@ TEST_F(Dialog, TheClassesOwnColours)
              dialog.open(10, 5, "Title", value, 8, "text");
          },
          {repeat(key::tab, 3), key::enter},
-         {{10, 5, 0x1F}, {20, 7, 0x1F}, {24, 9, 0x1E}, {38, 9, 0x07}, {24, 11, 0x34}, {40, 11, 0x34}}},
+         {
+             "╔═══════════════ Title ════════════════╗",
+             "║                                      ║",
+             "║         text                         ║",
+             "║                                      ║",
+             "║             Enter Value:             ║",
+             "║                                      ║",
+             "║             Ok  ▄          Cancel ▄  ║",
+             "║            ▀▀▀▀▀▀          ▀▀▀▀▀▀▀▀  ║",
+             "╚══════════════════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFTTTTTTTTTTTTFEEEEEEEEEFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFBBCCBBSFFFFFFFFFBCCCCCCBSFFF",
+             "FFFFFFFFFFFFFSSSSSSFFFFFFFFFFSSSSSSSSFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
     };
     for (auto &c : cases) {
         run(c.open, c.input);
-        for (auto [column, row, attribute] : c.cells)
-            EXPECT_EQ(shown_attribute(column, row), attribute) << c.name << " at " << column << "," << row;
+        int height = static_cast<int>(c.picture.size());
+        EXPECT_EQ(shown_rows(10, 5, 40, height), c.picture) << c.name;
+        EXPECT_EQ(shown_colours(10, 5, 40, height, legend), c.colour_picture) << c.name;
     }
 }
 
@@ -188,40 +328,90 @@ TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
     // puts back the screen where it was last.
     pattern();
     std::vector<uint8_t> first = screen();
-    bool moved = false;
+    Strings moved;
     queue({press(40, 9), drag_to(30, 4), release(30, 4)});
-    pc::test::queue_action([&] { moved = character(22, 4) == 201 && character(41, 4) == 187; });
+    pc::test::queue_action([&] { moved = rows(22, 4, 20, 9); });
     queue(key::enter);
     msg_window("Note", "0123456789");
-    EXPECT_TRUE(moved);
+    EXPECT_EQ(moved, note_box);
     EXPECT_EQ(screen(), first);
 }
 
 TEST_F(Dialog, Heights)
 {
-    struct {
-        std::string text;
-        int height, first_row;
-    } cases[] = {
-        {"one\ntwo\nthree", 11, 8},
-        {std::string(40, 'x'), 9, 9},
-    };
-    for (const auto &c : cases) {
-        run([&] { msg_window("Note", "%s", c.text.c_str()); }, {key::enter});
-        EXPECT_EQ(box_height, c.height) << c.text;
-        EXPECT_EQ(box_y, c.first_row) << c.text;
-    }
-    // More lines than the screen holds: H - 8 of them, the first ones, inside the box.
     std::string many;
     for (int i = 1; i <= 30; ++i)
         many += "line " + std::to_string(i) + (i < 30 ? "\n" : "");
-    run([&] { msg_window("Note", "%s", many.c_str()); }, {key::enter});
-    EXPECT_EQ(box_y, 1);
-    EXPECT_EQ(box_height, 25);
-    EXPECT_EQ(shown_row(box_x + 2, 3, 6), "line 1");
-    EXPECT_EQ(shown_row(box_x + 2, 19, 7), "line 17");
-    EXPECT_EQ(shown_row(box_x, 25, 1), "╚");
-    EXPECT_EQ(after, before);
+    struct {
+        std::string text;
+        int column, row, width;
+        Strings picture;
+    } cases[] = {
+        {"one\ntwo\nthree",
+         32, 8, 20,
+         {
+             "╔══════ Note ══════╗",
+             "║                  ║",
+             "║ one              ║",
+             "║ two              ║",
+             "║ three            ║",
+             "║                  ║",
+             "║                  ║",
+             "║       Ok   ▄     ║",
+             "║     ▀▀▀▀▀▀▀▀     ║",
+             "║                  ║",
+             "╚══════════════════╝",
+         }},
+        {std::string(40, 'x'),
+         18, 9, 47,
+         {
+             "╔═══════════════════ Note ════════════════════╗",
+             "║                                             ║",
+             "║ xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx    ║",
+             "║                                             ║",
+             "║                                             ║",
+             "║                     Ok   ▄                  ║",
+             "║                   ▀▀▀▀▀▀▀▀                  ║",
+             "║                                             ║",
+             "╚═════════════════════════════════════════════╝",
+         }},
+        // More lines than the screen holds: H - 8 of them, the first ones, inside the box.
+        {many,
+         32, 1, 20,
+         {
+             "╔══════ Note ══════╗",
+             "║                  ║",
+             "║ line 1           ║",
+             "║ line 2           ║",
+             "║ line 3           ║",
+             "║ line 4           ║",
+             "║ line 5           ║",
+             "║ line 6           ║",
+             "║ line 7           ║",
+             "║ line 8           ║",
+             "║ line 9           ║",
+             "║ line 10          ║",
+             "║ line 11          ║",
+             "║ line 12          ║",
+             "║ line 13          ║",
+             "║ line 14          ║",
+             "║ line 15          ║",
+             "║ line 16          ║",
+             "║ line 17          ║",
+             "║                  ║",
+             "║                  ║",
+             "║       Ok   ▄     ║",
+             "║     ▀▀▀▀▀▀▀▀     ║",
+             "║                  ║",
+             "╚══════════════════╝",
+         }},
+    };
+    for (const auto &c : cases) {
+        run([&] { msg_window("Note", "%s", c.text.c_str()); }, {key::enter});
+        int height = static_cast<int>(c.picture.size());
+        EXPECT_EQ(shown_rows(c.column, c.row, c.width, height), c.picture) << c.text;
+        EXPECT_EQ(after, before) << c.text;
+    }
 }
 
 TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
@@ -371,16 +561,16 @@ TEST_F(Dialog, AnInputValueTooLongForTheFieldComesBackWhole)
 // and back: the box waits for its answer.
 TEST_F(Dialog, AMessageBoxEndsOnlyOnEnterEscapeOrOk)
 {
-    bool open_after_all = false;
+    Strings after_all;
     pc::test::queue_action([] {});  // the box is drawn
     queue({type("x"), key::space, type("y"), key::tab, click(34, 11), click(45, 12), click(45, 14), click(5, 5),
            press(40, 9), drag_to(44, 11), drag_to(40, 9), release(40, 9)});
-    pc::test::queue_action([&] { open_after_all = character(32, 9) == 201; });
+    pc::test::queue_action([&] { after_all = rows(32, 9, 20, 9); });
     queue(key::enter);
     msg_window("Note", "0123456789");
     for (int i = 0; i < 20; ++i)
         keyboard.check();  // takes up what an early end would have left queued
-    EXPECT_TRUE(open_after_all);
+    EXPECT_EQ(after_all, note_box);  // still open, where it was
 }
 
 // What the caller formatted, 255 characters without a blank, is broken into

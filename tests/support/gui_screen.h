@@ -64,15 +64,17 @@ protected:
         return window.event_loop();
     }
 
-    // The characters of a rectangle, one UTF-8 string a row.
-    static std::vector<std::string> rows(int column, int row, int width, int height)
+    // The characters of a rectangle, one UTF-8 string a row, of the screen or of
+    // one taken before (screen()).
+    static std::vector<std::string> rows(int column, int row, int width, int height,
+                                         const uint8_t *cells = textvga_ptr)
     {
         std::vector<std::string> out;
         for (int r = row; r < row + height; ++r) {
             std::string line;
             for (int c = column; c < column + width; ++c) {
                 char utf8[8];
-                char *end = pc::host::put_cp437_utf8(textvga_ptr[((r - 1) * 80 + c - 1) * 2], utf8);
+                char *end = pc::host::put_cp437_utf8(cells[((r - 1) * 80 + c - 1) * 2], utf8);
                 line.append(utf8, end);
             }
             out.push_back(line);
@@ -81,7 +83,7 @@ protected:
     }
     // The colours of a rectangle, one letter a cell from the legend ('?' for others).
     static std::vector<std::string> colours(int column, int row, int width, int height,
-                                            const std::map<char, uint8_t> &legend)
+                                            const std::map<char, uint8_t> &legend, const uint8_t *cells = textvga_ptr)
     {
         std::vector<std::string> out;
         for (int r = row; r < row + height; ++r) {
@@ -89,7 +91,7 @@ protected:
             for (int c = column; c < column + width; ++c) {
                 char letter = '?';
                 for (const auto &[l, a] : legend)
-                    if (a == attribute(c, r))
+                    if (a == cells[((r - 1) * 80 + c - 1) * 2 + 1])
                         letter = l;
                 line += letter;
             }
