@@ -80,23 +80,59 @@ protected:
 
 TEST_F(FileDialog, FirstScreen)
 {
-    Strings list, names;
-    std::string line;
-    uint8_t line_colour = 0;
+    Strings box, box_colours;
     int result = run({key::escape}, [&] {
-        list = list_rows();
-        names = rows(41, 16, 4, 1);
-        line = trimmed(rows(22, 8, 27, 1)[0]);
-        line_colour = attribute(23, 8);
+        box = rows(20, 5, 30, 18);
+        box_colours = colours(20, 5, 30, 18, {{'F', 0x1F}, {'T', 0x1E}, {'E', 0x07}, {'D', 0x13},
+                                              {'B', 0x30}, {'C', 0x34}, {'S', 0x10}});
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(list, (Strings{" \\..          ", " \\BETA        ", " \\ALPHA       ", " a.raw        ",
-                             " b.raw        ", " longsc~1.raw ", "              ", "              ",
-                             "              ", "              "}));
-    EXPECT_EQ(names, Strings{" C: "});
-    std::string expected = start.size() > 25 ? "..." + start.substr(start.size() - 22) : start;
-    EXPECT_EQ(line, " " + expected);
-    EXPECT_EQ(line_colour, 0x13);  // cyan on the window's blue
+    // The directory line: the start directory, or its end if it is longer than 25.
+    std::string directory = start.size() > 25 ? "..." + start.substr(start.size() - 22) : start;
+    std::string line = " " + directory + std::string(26 - directory.size(), ' ');
+    EXPECT_EQ(box, (Strings{
+                       "╔═══════════ Load ═══════════╗",
+                       "║                            ║",
+                       "║  first                     ║",
+                       "║ " + line + "║",
+                       "║                            ║",
+                       "║                     Ok   ▄ ║",
+                       "║  \\..          ↑   ▀▀▀▀▀▀▀▀ ║",
+                       "║  \\BETA        ■   Cancel ▄ ║",
+                       "║  \\ALPHA       ▒   ▀▀▀▀▀▀▀▀ ║",
+                       "║  a.raw        ▒            ║",
+                       "║  b.raw        ▒            ║",
+                       "║  longsc~1.raw ▒     C: ↑   ║",
+                       "║               ▒        ■   ║",
+                       "║               ▒        ▒   ║",
+                       "║               ▒        ▒   ║",
+                       "║               ↓        ↓   ║",
+                       "║                            ║",
+                       "╚════════════════════════════╝",
+                   }));
+    // White on blue with a yellow title; the name field and the lists light grey on
+    // black, the directory line cyan; the buttons and bars black on cyan, the
+    // captions red, the shadows black.
+    EXPECT_EQ(box_colours, (Strings{
+                               "FFFFFFFFFFFFFTTTTFFFFFFFFFFFFF",
+                               "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                               "FFEEEEEEEEEEEEEEEEEFFFFFFFFFFF",
+                               "FFDDDDDDDDDDDDDDDDDDDDDDDDDDDF",
+                               "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                               "FFFFFFFFFFFFFFFFFFFBBBCCBBBSFF",
+                               "FFEEEEEEEEEEEEEEBFFFSSSSSSSSFF",
+                               "FFEEEEEEEEEEEEEEBFFBCCCCCCBSFF",
+                               "FFEEEEEEEEEEEEEEBFFFSSSSSSSSFF",
+                               "FFEEEEEEEEEEEEEEBFFFFFFFFFFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFFFFFFFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                               "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                           }));
     EXPECT_EQ(after, before);
     EXPECT_STREQ(name, "first");
     EXPECT_STREQ(path, "");
@@ -221,13 +257,14 @@ TEST_F(FileDialog, ALongDirectoryStaysInsideTheWindow)
 {
     fs::create_directories("a-rather-long-directory-name/and-another-one-below");
     std::strcpy(path, "a-rather-long-directory-name/and-another-one-below");
-    Strings start_of_line, frame;
+    std::string line_row, directory;
     run({key::escape}, [&] {
-        start_of_line = rows(22, 8, 4, 1);
-        frame = rows(48, 8, 2, 1);
+        line_row = rows(20, 8, 30, 1)[0];
+        directory = cwd();
     });
-    EXPECT_EQ(start_of_line, Strings{" ..."});  // its end is shown, marked as cut
-    EXPECT_EQ(frame, Strings{" ║"});
+    ASSERT_GT(directory.size(), 25u) << directory;
+    // Its end is shown, marked as cut, and the frame stays.
+    EXPECT_EQ(line_row, "║  ..." + directory.substr(directory.size() - 22) + " ║");
     EXPECT_EQ(after, before);
 }
 
