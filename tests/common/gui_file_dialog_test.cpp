@@ -55,6 +55,15 @@ protected:
         return result;
     }
     std::vector<std::string> list_rows() const { return rows(22, 11, 14, 10); }
+    // The file list's rows when it shows these entries.
+    static Strings listing(const Strings &entries)
+    {
+        Strings out;
+        for (const std::string &entry : entries)
+            out.push_back(" " + entry + std::string(13 - entry.size(), ' '));
+        out.resize(10, std::string(14, ' '));
+        return out;
+    }
     std::string directory_line() const { return rows(22, 8, 27, 1)[0]; }
     // Clears the name field (it starts with "first") and types text into it.
     static script typed(const std::string &text)
@@ -151,7 +160,7 @@ TEST_F(FileDialog, KeysOnly)
                      },
                      5);
     // Enter on \ALPHA entered it; x.raw is the third entry there, after \.. and \INNER.
-    EXPECT_EQ(inside[1], " \\INNER       ");
+    EXPECT_EQ(inside, listing({"\\..", "\\INNER", "x.raw"}));
     EXPECT_EQ(shown_field, "\\ALPHA");  // the name field followed the keys
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(name, "x.raw");
@@ -201,8 +210,7 @@ TEST_F(FileDialog, APatternInTheNameField)
             kept = field();
         },
         4);
-    EXPECT_EQ(list[3], " note.txt     ");
-    EXPECT_EQ(list[4], "              ");
+    EXPECT_EQ(list, listing({"\\..", "\\BETA", "\\ALPHA", "note.txt"}));
     EXPECT_EQ(kept, "*.txt");
 }
 
@@ -243,14 +251,14 @@ TEST_F(FileDialog, DrivesAndTheStartDirectory)
     Strings list;
     std::strcpy(path, "C:alpha");
     run({repeat(key::tab, 5), key::enter, key::escape}, [&] { list = list_rows(); }, 2);
-    EXPECT_EQ(list[1], " \\INNER       ");
-    EXPECT_EQ(list[2], "              ");  // no file called "first" there
+    EXPECT_EQ(list, listing({"\\..", "\\INNER"}));  // no file called "first" there
     EXPECT_STREQ(path, "C:alpha");          // cancelled: as it was
     EXPECT_EQ(cwd(), start);
 
     std::strcpy(path, "no such place");
     run({key::escape}, [&] { list = list_rows(); });
-    EXPECT_EQ(list[1], " \\BETA        ");  // a bad start directory is ignored
+    // A bad start directory is ignored.
+    EXPECT_EQ(list, listing({"\\..", "\\BETA", "\\ALPHA", "a.raw", "b.raw", "longsc~1.raw"}));
 }
 
 TEST_F(FileDialog, ALongDirectoryStaysInsideTheWindow)
@@ -298,7 +306,7 @@ TEST_F(FileDialog, TheDriveEntryListsAPatternInItsDirectory)
                          list = list_rows();
                      },
                      6);
-    EXPECT_EQ(list[2], " x.raw        ");
+    EXPECT_EQ(list, listing({"\\..", "\\INNER", "x.raw"}));
     EXPECT_NE(line.find("\\ALPHA"), std::string::npos) << line;
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(name, "x.raw");
@@ -311,7 +319,7 @@ TEST_F(FileDialog, EnteringADirectoryListsAllItsFiles)
     std::strcpy(pattern, "*.txt");
     Strings list;
     run({typed("\\alpha"), key::enter, key::escape}, [&] { list = list_rows(); }, 4);
-    EXPECT_EQ(list[2], " x.raw        ");
+    EXPECT_EQ(list, listing({"\\..", "\\INNER", "x.raw"}));
 }
 
 // A \NAME that cannot be entered: nothing changes, and the dialog goes on.
