@@ -71,7 +71,7 @@ TEST_F(List, KeysMoveTheSelection)
         {0, 0, key::page_down, 4, 0, GUI_CHANGED},  // a page is rows - 1
         {9, 5, key::page_up, 5, 5, GUI_CHANGED},
         {4, 0, key::enter, 4, 0, GUI_DONE},
-        {4, 0, "x", 4, 0, GUI_IDLE},
+        {4, 0, type("x"), 4, 0, GUI_IDLE},
     };
     for (const auto &c : cases) {
         list.select = static_cast<int16_t>(c.start);
