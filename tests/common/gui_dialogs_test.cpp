@@ -463,7 +463,9 @@ TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
 TEST_F(Dialog, MessagesAreFormattedOnceAndBounded)
 {
     run([] { msg_window("Note", "%s", "100% %s %n"); }, {key::enter});
-    EXPECT_EQ(shown_row(box_x + 2, box_y + 2, 10), "100% %s %n");
+    Strings box = note_box;
+    box[2] = "║ 100% %s %n       ║";
+    EXPECT_EQ(shown_rows(32, 9, 20, 9), box);
 
     std::string long_text(300, 'a');
     MESSAGE_TEXT dialog;
