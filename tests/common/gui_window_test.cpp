@@ -182,7 +182,7 @@ TEST_F(Window, APressOnTheFrameDragsAndElsewhereNot)
         } else {
             EXPECT_EQ(r.gui_type, 0) << at;
             EXPECT_EQ(child.checks, 1) << at;  // the press is the children's
-            give(release(c.column, c.row));            // not a drag: nothing waits for it
+            give(release(c.column, c.row));  // not a drag: nothing waits for it
         }
     }
 }
