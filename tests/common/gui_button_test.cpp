@@ -1,7 +1,7 @@
 #include "common/guitext.h"
 #include "support/gui_screen.h"
 
-using testing_support::GuiTest;
+using namespace testing_support;
 
 namespace {
 
@@ -34,14 +34,14 @@ TEST_F(BorderedButton, PictureAndColours)
               (Strings{"FFFFFFFFFFSW", "FFFCCCCFFFSW", "FFFFFFFFFFSW", "WSSSSSSSSSSW"}));
 
     // The pointer on it: a white border, nothing else redrawn.
-    hover(14, 7);
+    give(hover(14, 7));
     pass(window);
     EXPECT_EQ(button.hot, 1);
     EXPECT_EQ(colours(11, 6, 10, 3, {{'H', 0x3F}, {'F', 0x30}, {'C', 0x34}}),
               (Strings{"HHHHHHHHHH", "HFFCCCCFFH", "HHHHHHHHHH"}));
 
     // Pressed: one column to the right, the shadow's place cleared to the window's colour.
-    press(14, 7);
+    give(press(14, 7));
     EXPECT_EQ(pass(window).focus, 0);
     EXPECT_EQ(rows(11, 6, 12, 4), (Strings{" ┌────────┐ ", " │  Okay  │ ", " └────────┘ ", "            "}));
     EXPECT_EQ(colours(11, 6, 12, 4, {{'H', 0x3F}, {'B', 0x10}, {'W', 0x1F}}),
@@ -50,7 +50,7 @@ TEST_F(BorderedButton, PictureAndColours)
 
 TEST_F(BorderedButton, PressedBeforeTheFirstHoverKeepsOneBorder)
 {
-    press(14, 7);
+    give(press(14, 7));
     pass(window);
     pass(window);  // the pointer now counts as on the button: the border turns white
     EXPECT_EQ(rows(11, 6, 12, 3), (Strings{" ┌────────┐ ", " │  Okay  │ ", " └────────┘ "}));
@@ -60,7 +60,7 @@ TEST_F(BorderedButton, PressedBeforeTheFirstHoverKeepsOneBorder)
 TEST_F(BorderedButton, PressReleaseAndAbandon)
 {
     struct step {
-        const char *input;
+        std::string input;
         int code;  // of the pass
         int pressed;
     };
@@ -70,35 +70,33 @@ TEST_F(BorderedButton, PressReleaseAndAbandon)
         int callbacks;
     } cases[] = {
         {"press and release on it",
-         {{"\x1b[<0;14;7M", GUI_CLICKED, 1}, {"\x1b[<0;15;7m", GUI_DONE, 0}, {"", GUI_IDLE, 0}},
+         {{press(14, 7), GUI_CLICKED, 1}, {release(15, 7), GUI_DONE, 0}, {"", GUI_IDLE, 0}},
          1},
         {"released outside, springs back once the pointer is off",
-         {{"\x1b[<0;14;7M", GUI_CLICKED, 1},
-          {"\x1b[<32;25;7M", GUI_IDLE, 0},
-          {"\x1b[<0;25;7m", GUI_IDLE, 0}},
+         {{press(14, 7), GUI_CLICKED, 1}, {drag_to(25, 7), GUI_IDLE, 0}, {release(25, 7), GUI_IDLE, 0}},
          0},
         {"release outside in the pass the pointer leaves",
-         {{"\x1b[<0;14;7M", GUI_CLICKED, 1}, {"\x1b[<0;25;7m", GUI_IDLE, 1}, {"", GUI_IDLE, 0}},
+         {{press(14, 7), GUI_CLICKED, 1}, {release(25, 7), GUI_IDLE, 1}, {"", GUI_IDLE, 0}},
          0},
         {"pressed outside, dragged onto it held",
-         {{"\x1b[<0;30;4M", GUI_IDLE, 0}, {"\x1b[<32;12;6M", GUI_CLICKED, 1}, {"\x1b[<0;12;6m", GUI_DONE, 0}},
+         {{press(30, 4), GUI_IDLE, 0}, {drag_to(12, 6), GUI_CLICKED, 1}, {release(12, 6), GUI_DONE, 0}},
          1},
-        {"released on it without a press", {{"\x1b[<35;14;7M", GUI_IDLE, 0}, {"\x1b[<0;14;7m", GUI_IDLE, 0}}, 0},
+        {"released on it without a press", {{hover(14, 7), GUI_IDLE, 0}, {release(14, 7), GUI_IDLE, 0}}, 0},
     };
     for (const auto &c : cases) {
         callbacks = 0;
         button.pressed = button.hot = 0;
         int i = 0;
         for (const step &s : c.steps) {
-            keys(s.input);
+            give(s.input);
             mouse.check(0);
             EXPECT_EQ(button.check(), s.code) << c.name << ", step " << i;
             EXPECT_EQ(button.pressed, s.pressed) << c.name << ", step " << i;
             ++i;
         }
         EXPECT_EQ(callbacks, c.callbacks) << c.name;
-        release(30, 20);  // leave the mouse button up for the next case
-        hover(30, 20);
+        give(release(30, 20));  // leave the mouse button up for the next case
+        give(hover(30, 20));
         mouse.check(0);
         button.check();
     }
@@ -119,17 +117,17 @@ TEST_F(BorderedButton, TheShadowIsNoPartOfTheButton)
     };
     for (const auto &c : cases) {
         std::string at = std::to_string(c.column) + "," + std::to_string(c.row);
-        hover(c.column, c.row);
+        give(hover(c.column, c.row));
         mouse.check(0);
         button.check();
         EXPECT_EQ(button.hot, c.code == GUI_CLICKED) << at;
-        press(c.column, c.row);
+        give(press(c.column, c.row));
         mouse.check(0);
         EXPECT_EQ(button.check(), c.code) << at;
-        release(40, 20);  // away from it, then up
+        give(release(40, 20));  // away from it, then up
         mouse.check(0);
         button.check();
-        hover(40, 20);
+        give(hover(40, 20));
         mouse.check(0);
         button.check();
         EXPECT_EQ(button.pressed, 0) << at;
@@ -139,27 +137,27 @@ TEST_F(BorderedButton, TheShadowIsNoPartOfTheButton)
 // Dragged off with the mouse button held, the button springs back cold at once.
 TEST_F(BorderedButton, APressDraggedOffLeavesNoBrightBorder)
 {
-    press(14, 7);
+    give(press(14, 7));
     pass(window);
     pass(window);  // hot now: the border is bright
     EXPECT_EQ(attribute(12, 6), 0x3F);
-    drag_to(30, 7);
+    give(drag_to(30, 7));
     pass(window);
     EXPECT_EQ(button.pressed, 0);
     EXPECT_EQ(button.hot, 0);
     EXPECT_EQ(rows(11, 6, 11, 3), (Strings{"┌────────┐▄", "│  Okay  │█", "└────────┘█"}));
     EXPECT_EQ(colours(11, 6, 10, 3, {{'F', 0x30}, {'C', 0x34}}),
               (Strings{"FFFFFFFFFF", "FFFCCCCFFF", "FFFFFFFFFF"}));
-    release(30, 7);
+    give(release(30, 7));
     pass(window);
 }
 
 TEST_F(BorderedButton, KeysDoNotPressAFocusedButton)
 {
     window.change_focus(0);
-    for (const char *key : {"\r", " "}) {
-        keys(key);
-        EXPECT_EQ(pass(window).code, GUI_IDLE) << key;
+    for (const std::string &k : {key::enter, key::space}) {
+        give(k);
+        EXPECT_EQ(pass(window).code, GUI_IDLE) << k;
     }
     EXPECT_EQ(callbacks, 0);
 }
@@ -212,10 +210,10 @@ TEST_F(Button, ArraysOwnTenButtons)
     BUTTON_TEXT_ARRAY pair;
     pair.new_button(2, 2, 10, 3, 0, "A", nullptr, 0, 4, 3);
     pair.new_button(2, 2, 10, 3, 0, "B", nullptr, 0, 4, 3);
-    press(4, 3);
+    give(press(4, 3));
     mouse.check(0);
     EXPECT_EQ(pair.check(), -1);
-    release(4, 3);
+    give(release(4, 3));
     mouse.check(0);
     EXPECT_EQ(pair.check(), 0);
     EXPECT_EQ(pair.buttons[1]->pressed, 1);

@@ -5,24 +5,62 @@
 
 #include <cstring>
 #include <functional>
-#include <tuple>
+#include <map>
 
-using testing_support::GuiTest;
+using namespace testing_support;
 
 namespace {
 
 using Strings = std::vector<std::string>;
 
+// msg_window("Note", "0123456789") at its place, (32, 9).
+const Strings note_box = {
+    "╔══════ Note ══════╗",
+    "║                  ║",
+    "║ 0123456789       ║",
+    "║                  ║",
+    "║                  ║",
+    "║       Ok   ▄     ║",
+    "║     ▀▀▀▀▀▀▀▀     ║",
+    "║                  ║",
+    "╚══════════════════╝",
+};
+
+// error_window("Error", "Bad") at (32, 9): white on red, a yellow title, Ok blue on
+// grey with its shadow black on the red.
+const Strings error_box = {
+    "╔═════ Error ══════╗",
+    "║                  ║",
+    "║ Bad              ║",
+    "║                  ║",
+    "║                  ║",
+    "║       Ok   ▄     ║",
+    "║     ▀▀▀▀▀▀▀▀     ║",
+    "║                  ║",
+    "╚══════════════════╝",
+};
+const std::map<char, uint8_t> error_legend = {{'F', 0x4F}, {'T', 0x4E}, {'B', 0x70}, {'C', 0x71}, {'S', 0x40}};
+const Strings error_colours = {
+    "FFFFFFFTTTTTFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFBBBCCBBBSFFFFFF",
+    "FFFFFFSSSSSSSSFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+    "FFFFFFFFFFFFFFFFFFFF",
+};
+
 class Dialog : public GuiTest {
 protected:
     // Runs the dialog with input queued piece by piece; at its first wait the screen
     // it shows is taken, and the box found on it: the top-left corner and its size.
-    void run(const std::function<void()> &dialog, const std::vector<std::string> &input)
+    void run(const std::function<void()> &dialog, const script &input)
     {
         before = screen();
         pc::test::queue_action([this] { find_box(); });
-        for (const std::string &piece : input)
-            pc::test::queue_input(piece.c_str());
+        queue(input);
         dialog();
         after = screen();
     }
@@ -44,18 +82,16 @@ protected:
             ++box_height;
         ++box_height;
     }
-    // Row of the box as it was shown, from the column.
-    std::string shown_row(int column, int row, int width) const
+    // A rectangle of the screen as the dialog showed it.
+    Strings shown_rows(int column, int row, int width, int height) const
     {
-        std::string line;
-        for (int c = column; c < column + width; ++c) {
-            char utf8[8];
-            char *end = pc::host::put_cp437_utf8(shown[((row - 1) * 80 + c - 1) * 2], utf8);
-            line.append(utf8, end);
-        }
-        return line;
+        return rows(column, row, width, height, shown.data());
     }
-    uint8_t shown_attribute(int column, int row) const { return shown[((row - 1) * 80 + column - 1) * 2 + 1]; }
+    Strings shown_colours(int column, int row, int width, int height, const std::map<char, uint8_t> &legend) const
+    {
+        return colours(column, row, width, height, legend, shown.data());
+    }
+    std::string shown_row(int column, int row, int width) const { return shown_rows(column, row, width, 1)[0]; }
 
     std::vector<uint8_t> before, shown, after;
     int box_x = 0, box_y = 0, box_width = 0, box_height = 0;
@@ -63,25 +99,26 @@ protected:
 
 TEST_F(Dialog, MessageBoxGeometryAndColours)
 {
-    run([] { msg_window("Note", "0123456789"); }, {"\r"});
-    EXPECT_EQ(box_x, 32);
-    EXPECT_EQ(box_y, 9);
-    EXPECT_EQ(box_width, 20);
-    EXPECT_EQ(box_height, 9);
-    EXPECT_EQ(shown_row(32, 9, 20), "╔══════ Note ══════╗");
-    EXPECT_EQ(shown_row(34, 11, 10), "0123456789");
-    EXPECT_EQ(shown_row(37, 14, 9), "   Ok   ▄");
-    EXPECT_EQ(shown_attribute(32, 9), 0x7F);   // white frame on light grey
-    EXPECT_EQ(shown_attribute(40, 9), 0x71);   // blue title
-    EXPECT_EQ(shown_attribute(34, 11), 0x70);  // black text
-    EXPECT_EQ(shown_attribute(40, 14), 0x20);  // black on green
-    EXPECT_EQ(shown_attribute(45, 14), 0x70);  // the shadow: black on the box's grey
+    run([] { msg_window("Note", "0123456789"); }, {key::enter});
+    EXPECT_EQ(shown_rows(32, 9, 20, 9), note_box);
+    // A white frame on light grey, the title blue, the text and Ok's shadow black, Ok black on green.
+    const Strings note_colours = {
+        "FFFFFFFFTTTTFFFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+        "FFKKKKKKKKKKFFFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+        "FFFFFBBBBBBBBKFFFFFF",
+        "FFFFFFKKKKKKKKFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+        "FFFFFFFFFFFFFFFFFFFF",
+    };
+    EXPECT_EQ(shown_colours(32, 9, 20, 9, {{'F', 0x7F}, {'T', 0x71}, {'K', 0x70}, {'B', 0x20}}), note_colours);
     EXPECT_EQ(after, before);
 
-    run([] { error_window("Error", "Bad"); }, {"\x1b"});
-    EXPECT_EQ(shown_attribute(box_x, box_y), 0x4F);
-    EXPECT_EQ(shown_attribute(box_x + 2, box_y + 2), 0x4F);  // white text on red
-    EXPECT_EQ(shown_attribute(40, box_y + box_height - 4), 0x71);  // blue Ok on grey
+    run([] { error_window("Error", "Bad"); }, {key::escape});
+    EXPECT_EQ(shown_rows(32, 9, 20, 9), error_box);
+    EXPECT_EQ(shown_colours(32, 9, 20, 9, error_legend), error_colours);
     EXPECT_EQ(after, before);
 }
 
@@ -90,82 +127,184 @@ TEST_F(Dialog, PromptInputAndErrorColours)
     struct {
         const char *name;
         std::function<void()> dialog;
-        std::vector<std::string> input;
-        std::vector<std::tuple<int, int, int>> cells;  // column, row, attribute
+        script input;
+        int column, row, width, height;
+        std::map<char, uint8_t> legend;
+        Strings picture, colour_picture;
     } cases[] = {
         {"prompt",
          [] { prompt_window("Question", "Go on?"); },
-         {"y"},
-         {{30, 9, 0x7F},     // white frame on light grey
-          {31, 10, 0x7F},    // the interior
-          {39, 9, 0x74},     // red title
-          {32, 11, 0x70},    // black text
-          {32, 14, 0x20},    // Yes: black on green
-          {34, 14, 0x20},
-          {50, 14, 0x20},    // No
-          {39, 14, 0x70}}},  // Yes's shadow on the grey
+         {type("y")},
+         30, 9, 26, 9,
+         // White frame on light grey, a red title, black text, Yes and No black on green.
+         {{'F', 0x7F}, {'T', 0x74}, {'K', 0x70}, {'B', 0x20}},
+         {
+             "╔═══════ Question ═══════╗",
+             "║                        ║",
+             "║ Go on?                 ║",
+             "║                        ║",
+             "║                        ║",
+             "║   Yes  ▄          No  ▄║",
+             "║  ▀▀▀▀▀▀▀         ▀▀▀▀▀▀║",
+             "║                        ║",
+             "╚════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFTTTTTTTTFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFKKKKKKFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFBBBBBBBKFFFFFFFFBBBBBBKF",
+             "FFFKKKKKKKFFFFFFFFFKKKKKKF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
         {"input",
          [] {
              char value[16] = "abc";
              input_window(value, 16, "Input", "Type it");
          },
-         {"\x1b[<0;50;14M", "\x1b[<0;50;14m"},
-         {{24, 8, 0x7F},
-          {43, 8, 0x74},     // the title
-          {26, 10, 0x70},
-          {28, 12, 0x74},    // the field's title: red on grey
-          {41, 12, 0x07},    // its edit area: light grey on black
-          {57, 12, 0x07},
-          {33, 14, 0x20},    // Ok
-          {50, 14, 0x20}}},  // Cancel
+         {click(50, 14)},  // Cancel
+         24, 8, 37, 10,
+         // The title and the field's title red on grey, its edit area light grey on black.
+         {{'F', 0x7F}, {'T', 0x74}, {'K', 0x70}, {'B', 0x20}, {'E', 0x07}},
+         {
+             "╔══════════════ Input ══════════════╗",
+             "║                                   ║",
+             "║ Type it                           ║",
+             "║                                   ║",
+             "║   Enter Value:  abc               ║",
+             "║                                   ║",
+             "║         Ok  ▄          Cancel ▄   ║",
+             "║        ▀▀▀▀▀▀          ▀▀▀▀▀▀▀▀   ║",
+             "║                                   ║",
+             "╚═══════════════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFKKKKKKKFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFTTTTTTTTTTTTFEEEEEEEEEEEEEEEEEFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFBBBBBBKFFFFFFFFFBBBBBBBBKFFFF",
+             "FFFFFFFFFKKKKKKFFFFFFFFFFKKKKKKKKFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
         {"error",
          [] { error_window("Error", "Bad"); },
-         {"\r"},
-         {{32, 9, 0x4F}, {39, 9, 0x4E}, {34, 11, 0x4F}, {40, 14, 0x71}}},  // yellow title
+         {key::enter},
+         32, 9, 20, 9,
+         error_legend,
+         error_box,
+         error_colours},
     };
     for (auto &c : cases) {
         run(c.dialog, c.input);
-        for (auto [column, row, attribute] : c.cells)
-            EXPECT_EQ(shown_attribute(column, row), attribute) << c.name << " at " << column << "," << row;
+        EXPECT_EQ(shown_rows(c.column, c.row, c.width, c.height), c.picture) << c.name;
+        EXPECT_EQ(shown_colours(c.column, c.row, c.width, c.height, c.legend), c.colour_picture) << c.name;
+        EXPECT_EQ(after, before) << c.name;
     }
 }
 
 // The parts as the dialog classes make them, before any dialog function colours them.
 TEST_F(Dialog, TheClassesOwnColours)
 {
+    // White on blue, the titles yellow, the buttons black on cyan with red captions
+    // and black shadows, the edit area light grey on black.
+    const std::map<char, uint8_t> legend = {{'F', 0x1F}, {'T', 0x1E}, {'B', 0x30},
+                                            {'C', 0x34}, {'S', 0x10}, {'E', 0x07}};
     struct {
         const char *name;
         std::function<void()> open;
-        std::vector<std::string> input;
-        std::vector<std::tuple<int, int, int>> cells;
+        script input;
+        Strings picture, colour_picture;  // the box at (10, 5), 40 wide
     } cases[] = {
         {"message",
          [] {
              MESSAGE_TEXT dialog;
              dialog.open(10, 5, "Title", "text");
          },
-         {"\r"},
-         {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {30, 9, 0x30}, {33, 9, 0x34}}},
+         {key::enter},
+         {
+             "╔═══════════════ Title ════════════════╗",
+             "║                                      ║",
+             "║         text                         ║",
+             "║                                      ║",
+             "║                      Ok   ▄          ║",
+             "║                    ▀▀▀▀▀▀▀▀          ║",
+             "╚══════════════════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFBBBCCBBBSFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFSSSSSSSSFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
         {"prompt",
          [] {
              PROMPT_TEXT dialog;
              dialog.open(10, 5, "Title", "text");
          },
-         {"y"},
-         {{10, 5, 0x1F}, {28, 5, 0x1E}, {20, 7, 0x1F}, {22, 9, 0x30}, {24, 9, 0x34}, {40, 9, 0x34}}},
+         {type("y")},
+         {
+             "╔═══════════════ Title ════════════════╗",
+             "║                                      ║",
+             "║         text                         ║",
+             "║                                      ║",
+             "║             Yes  ▄          No  ▄    ║",
+             "║            ▀▀▀▀▀▀▀         ▀▀▀▀▀▀    ║",
+             "╚══════════════════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFBBCCCBBSFFFFFFFFBBCCBBSFFFFF",
+             "FFFFFFFFFFFFFSSSSSSSFFFFFFFFFSSSSSSFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
         {"input",
          [] {
              INPUT_TEXT dialog;
              char value[8] = "";
              dialog.open(10, 5, "Title", value, 8, "text");
          },
-         {"\t\t\t", "\r"},
-         {{10, 5, 0x1F}, {20, 7, 0x1F}, {24, 9, 0x1E}, {38, 9, 0x07}, {24, 11, 0x34}, {40, 11, 0x34}}},
+         {repeat(key::tab, 3), key::enter},
+         {
+             "╔═══════════════ Title ════════════════╗",
+             "║                                      ║",
+             "║         text                         ║",
+             "║                                      ║",
+             "║             Enter Value:             ║",
+             "║                                      ║",
+             "║             Ok  ▄          Cancel ▄  ║",
+             "║            ▀▀▀▀▀▀          ▀▀▀▀▀▀▀▀  ║",
+             "╚══════════════════════════════════════╝",
+         },
+         {
+             "FFFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFFFTTTTTTTTTTTTFEEEEEEEEEFFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+             "FFFFFFFFFFFFBBCCBBSFFFFFFFFFBCCCCCCBSFFF",
+             "FFFFFFFFFFFFFSSSSSSFFFFFFFFFFSSSSSSSSFFF",
+             "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+         }},
     };
     for (auto &c : cases) {
         run(c.open, c.input);
-        for (auto [column, row, attribute] : c.cells)
-            EXPECT_EQ(shown_attribute(column, row), attribute) << c.name << " at " << column << "," << row;
+        int height = static_cast<int>(c.picture.size());
+        EXPECT_EQ(shown_rows(10, 5, 40, height), c.picture) << c.name;
+        EXPECT_EQ(shown_colours(10, 5, 40, height, legend), c.colour_picture) << c.name;
     }
 }
 
@@ -173,11 +312,11 @@ TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
 {
     struct {
         const char *name;
-        std::vector<std::string> input;
+        script input;
     } cases[] = {
-        {"Enter", {"\r"}},
-        {"Escape", {"\x1b"}},
-        {"Ok clicked", {"\x1b[<0;40;14M", "\x1b[<0;40;14m"}},
+        {"Enter", {key::enter}},
+        {"Escape", {key::escape}},
+        {"Ok clicked", {click(40, 14)}},
     };
     for (const auto &c : cases) {
         pattern();
@@ -189,41 +328,90 @@ TEST_F(Dialog, MessageBoxesCloseOnEnterEscapeAndOk)
     // puts back the screen where it was last.
     pattern();
     std::vector<uint8_t> first = screen();
-    bool moved = false;
-    for (const char *piece : {"\x1b[<0;40;9M", "\x1b[<32;30;4M", "\x1b[<0;30;4m"})
-        pc::test::queue_input(piece);
-    pc::test::queue_action([&] { moved = character(22, 4) == 201 && character(41, 4) == 187; });
-    pc::test::queue_input("\r");
+    Strings moved;
+    queue({press(40, 9), drag_to(30, 4), release(30, 4)});
+    pc::test::queue_action([&] { moved = rows(22, 4, 20, 9); });
+    queue(key::enter);
     msg_window("Note", "0123456789");
-    EXPECT_TRUE(moved);
+    EXPECT_EQ(moved, note_box);
     EXPECT_EQ(screen(), first);
 }
 
 TEST_F(Dialog, Heights)
 {
-    struct {
-        std::string text;
-        int height, first_row;
-    } cases[] = {
-        {"one\ntwo\nthree", 11, 8},
-        {std::string(40, 'x'), 9, 9},
-    };
-    for (const auto &c : cases) {
-        run([&] { msg_window("Note", "%s", c.text.c_str()); }, {"\r"});
-        EXPECT_EQ(box_height, c.height) << c.text;
-        EXPECT_EQ(box_y, c.first_row) << c.text;
-    }
-    // More lines than the screen holds: H - 8 of them, the first ones, inside the box.
     std::string many;
     for (int i = 1; i <= 30; ++i)
         many += "line " + std::to_string(i) + (i < 30 ? "\n" : "");
-    run([&] { msg_window("Note", "%s", many.c_str()); }, {"\r"});
-    EXPECT_EQ(box_y, 1);
-    EXPECT_EQ(box_height, 25);
-    EXPECT_EQ(shown_row(box_x + 2, 3, 6), "line 1");
-    EXPECT_EQ(shown_row(box_x + 2, 19, 7), "line 17");
-    EXPECT_EQ(shown_row(box_x, 25, 1), "╚");
-    EXPECT_EQ(after, before);
+    struct {
+        std::string text;
+        int column, row, width;
+        Strings picture;
+    } cases[] = {
+        {"one\ntwo\nthree",
+         32, 8, 20,
+         {
+             "╔══════ Note ══════╗",
+             "║                  ║",
+             "║ one              ║",
+             "║ two              ║",
+             "║ three            ║",
+             "║                  ║",
+             "║                  ║",
+             "║       Ok   ▄     ║",
+             "║     ▀▀▀▀▀▀▀▀     ║",
+             "║                  ║",
+             "╚══════════════════╝",
+         }},
+        {std::string(40, 'x'),
+         18, 9, 47,
+         {
+             "╔═══════════════════ Note ════════════════════╗",
+             "║                                             ║",
+             "║ xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx    ║",
+             "║                                             ║",
+             "║                                             ║",
+             "║                     Ok   ▄                  ║",
+             "║                   ▀▀▀▀▀▀▀▀                  ║",
+             "║                                             ║",
+             "╚═════════════════════════════════════════════╝",
+         }},
+        // More lines than the screen holds: H - 8 of them, the first ones, inside the box.
+        {many,
+         32, 1, 20,
+         {
+             "╔══════ Note ══════╗",
+             "║                  ║",
+             "║ line 1           ║",
+             "║ line 2           ║",
+             "║ line 3           ║",
+             "║ line 4           ║",
+             "║ line 5           ║",
+             "║ line 6           ║",
+             "║ line 7           ║",
+             "║ line 8           ║",
+             "║ line 9           ║",
+             "║ line 10          ║",
+             "║ line 11          ║",
+             "║ line 12          ║",
+             "║ line 13          ║",
+             "║ line 14          ║",
+             "║ line 15          ║",
+             "║ line 16          ║",
+             "║ line 17          ║",
+             "║                  ║",
+             "║                  ║",
+             "║       Ok   ▄     ║",
+             "║     ▀▀▀▀▀▀▀▀     ║",
+             "║                  ║",
+             "╚══════════════════╝",
+         }},
+    };
+    for (const auto &c : cases) {
+        run([&] { msg_window("Note", "%s", c.text.c_str()); }, {key::enter});
+        int height = static_cast<int>(c.picture.size());
+        EXPECT_EQ(shown_rows(c.column, c.row, c.width, height), c.picture) << c.text;
+        EXPECT_EQ(after, before) << c.text;
+    }
 }
 
 TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
@@ -232,21 +420,21 @@ TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
     struct {
         const char *name;
         std::function<void()> dialog;
-        std::vector<std::string> input;
+        script input;
     } cases[] = {
-        {"wide message", [&] { msg_window("Wide", "%s", wide.c_str()); }, {"\r"}},
-        {"wide prompt", [&] { prompt_window("Wide", "%s", wide.c_str()); }, {"y"}},
-        {"short prompt", [] { prompt_window("Q", "Sure?"); }, {"n"}},
+        {"wide message", [&] { msg_window("Wide", "%s", wide.c_str()); }, {key::enter}},
+        {"wide prompt", [&] { prompt_window("Wide", "%s", wide.c_str()); }, {type("y")}},
+        {"short prompt", [] { prompt_window("Q", "Sure?"); }, {type("n")}},
         {"short input", [] {
              char value[8] = "";
              input_window(value, 8, "I", "Go");
          },
-         {"\x1b[<0;50;14M", "\x1b[<0;50;14m"}},  // Cancel
+         {click(50, 14)}},  // Cancel
         {"wide input", [] {
              char value[200] = "";
              input_window(value, 200, "I", "Go");
          },
-         {"\t\t\t", "\r"}},
+         {repeat(key::tab, 3), key::enter}},
     };
     for (const auto &c : cases) {
         pattern();
@@ -265,7 +453,7 @@ TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
     }
     // The wide message is broken into lines rather than cut.
     pattern();
-    run([&] { msg_window("Wide", "%s", wide.c_str()); }, {"\r"});
+    run([&] { msg_window("Wide", "%s", wide.c_str()); }, {key::enter});
     std::string text;
     for (int row = box_y + 2; row < box_y + box_height - 6; ++row)
         text += shown_row(box_x + 2, row, box_width - 4) + "|";
@@ -274,30 +462,32 @@ TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
 
 TEST_F(Dialog, MessagesAreFormattedOnceAndBounded)
 {
-    run([] { msg_window("Note", "%s", "100% %s %n"); }, {"\r"});
-    EXPECT_EQ(shown_row(box_x + 2, box_y + 2, 10), "100% %s %n");
+    run([] { msg_window("Note", "%s", "100% %s %n"); }, {key::enter});
+    Strings box = note_box;
+    box[2] = "║ 100% %s %n       ║";
+    EXPECT_EQ(shown_rows(32, 9, 20, 9), box);
 
     std::string long_text(300, 'a');
     MESSAGE_TEXT dialog;
     pc::test::queue_action([&] { EXPECT_EQ(dialog.label->length, 255); });
-    pc::test::queue_input("\r");
+    queue(key::enter);
     dialog.open(1, 1, "T", "%s", long_text.c_str());
 }
 
 TEST_F(Dialog, PromptAnswers)
 {
     struct {
-        std::vector<std::string> input;
+        script input;
         int answer;
     } cases[] = {
-        {{"y"}, 1},
-        {{"Y"}, 1},
-        {{"n"}, 0},
-        {{"N"}, 0},
-        {{"\x1b", "\r", "x", "y"}, 1},  // Escape and Enter do not answer
-        {{"\r", "\t", " ", "n"}, 0},
-        {{"\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1},  // Yes clicked
-        {{"\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0},  // No clicked
+        {{type("y")}, 1},
+        {{type("Y")}, 1},
+        {{type("n")}, 0},
+        {{type("N")}, 0},
+        {{key::escape, key::enter, type("x"), type("y")}, 1},  // Escape and Enter do not answer
+        {{key::enter, key::tab, key::space, type("n")}, 0},
+        {{click(34, 14)}, 1},  // Yes clicked
+        {{click(50, 14)}, 0},  // No clicked
     };
     for (const auto &c : cases) {
         int answer = -1;
@@ -313,15 +503,21 @@ TEST_F(Dialog, InputAnswers)
     // The box for a 15-wide field: the field's edit area on row 12, buttons on row 14.
     struct {
         const char *name;
-        std::vector<std::string> input;
+        script input;
         int answer;
         const char *value;
     } cases[] = {
-        {"Enter in the field", {"\t\t\t", "x", "\r"}, 1, "xstart"},  // the cursor starts at 0
-        {"Ok clicked after editing", {"\t\t\t", "\x1b[F", "\x7f\x7f", "\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1, "sta"},
-        {"Cancel after editing", {"\t\t\t", "zzz", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
-        {"Escape only leaves the field", {"\t\t\t", "q", "\x1b", "\r", "\x1b[<0;50;14M", "\x1b[<0;50;14m"}, 0, "start"},
-        {"Escape, then Ok", {"\t\t\t", "q", "\x1b", "\x1b[<0;34;14M", "\x1b[<0;34;14m"}, 1, "qstart"},
+        {"Enter in the field", {repeat(key::tab, 3), type("x"), key::enter}, 1, "xstart"},  // the cursor starts at 0
+        {"Ok clicked after editing",
+         {repeat(key::tab, 3), key::end, repeat(key::backspace, 2), click(34, 14)},
+         1,
+         "sta"},
+        {"Cancel after editing", {repeat(key::tab, 3), type("zzz"), click(50, 14)}, 0, "start"},
+        {"Escape only leaves the field",
+         {repeat(key::tab, 3), type("q"), key::escape, key::enter, click(50, 14)},
+         0,
+         "start"},
+        {"Escape, then Ok", {repeat(key::tab, 3), type("q"), key::escape, click(34, 14)}, 1, "qstart"},
     };
     for (const auto &c : cases) {
         char value[16] = "start";
@@ -343,12 +539,14 @@ TEST_F(Dialog, AnInputValueTooLongForTheFieldComesBackWhole)
         long_value += static_cast<char>('a' + i % 26);
     struct {
         const char *name;
-        std::vector<std::string> input;
+        script input;
         std::string value;
     } cases[] = {
-        {"Ok untouched", {"\x1b[<0;34;14M", "\x1b[<0;34;14m"}, long_value},
-        {"Enter in the untouched field", {"\t\t\t", "\r"}, long_value},
-        {"edited: what the field shows", {"\t\t\t", "\x1b[F", "\x7f", "\r"}, long_value.substr(0, 54)},
+        {"Ok untouched", {click(34, 14)}, long_value},
+        {"Enter in the untouched field", {repeat(key::tab, 3), key::enter}, long_value},
+        {"edited: what the field shows",
+         {repeat(key::tab, 3), key::end, key::backspace, key::enter},
+         long_value.substr(0, 54)},
     };
     for (const auto &c : cases) {
         char value[59];
@@ -365,18 +563,16 @@ TEST_F(Dialog, AnInputValueTooLongForTheFieldComesBackWhole)
 // and back: the box waits for its answer.
 TEST_F(Dialog, AMessageBoxEndsOnlyOnEnterEscapeOrOk)
 {
-    bool open_after_all = false;
+    Strings after_all;
     pc::test::queue_action([] {});  // the box is drawn
-    for (const char *piece : {"x", " ", "y", "\t", "\x1b[<0;34;11M", "\x1b[<0;34;11m", "\x1b[<0;45;12M",
-                              "\x1b[<0;45;12m", "\x1b[<0;45;14M", "\x1b[<0;45;14m", "\x1b[<0;5;5M", "\x1b[<0;5;5m",
-                              "\x1b[<0;40;9M", "\x1b[<32;44;11M", "\x1b[<32;40;9M", "\x1b[<0;40;9m"})
-        pc::test::queue_input(piece);
-    pc::test::queue_action([&] { open_after_all = character(32, 9) == 201; });
-    pc::test::queue_input("\r");
+    queue({type("x"), key::space, type("y"), key::tab, click(34, 11), click(45, 12), click(45, 14), click(5, 5),
+           press(40, 9), drag_to(44, 11), drag_to(40, 9), release(40, 9)});
+    pc::test::queue_action([&] { after_all = rows(32, 9, 20, 9); });
+    queue(key::enter);
     msg_window("Note", "0123456789");
     for (int i = 0; i < 20; ++i)
         keyboard.check();  // takes up what an early end would have left queued
-    EXPECT_TRUE(open_after_all);
+    EXPECT_EQ(after_all, note_box);  // still open, where it was
 }
 
 // What the caller formatted, 255 characters without a blank, is broken into
@@ -386,7 +582,7 @@ TEST_F(Dialog, ALongWordIsShownWhole)
     std::string message;
     for (int i = 0; i < 255; ++i)
         message += "0123456789ABCDE"[i % 15];
-    run([&] { msg_window("Note", "%s", message.c_str()); }, {"\r"});
+    run([&] { msg_window("Note", "%s", message.c_str()); }, {key::enter});
     std::string shown_text;
     for (int row = box_y + 2; row < box_y + box_height - 6; ++row) {
         std::string line = shown_row(box_x + 2, row, box_width - 4);
@@ -398,13 +594,13 @@ TEST_F(Dialog, ALongWordIsShownWhole)
 // A timer routine that hands the mouse driver some input at a chosen call into
 // the PC: each call services interrupts, and each tick owes the next one.
 int calls_before_input = 0;
-const char *late_input = "";
+std::string late_input;
 void input_on_a_later_call()
 {
     if (calls_before_input-- > 0)
         pc::test::timer_ticks(1);
     else
-        pc::test::terminal_input(late_input);
+        pc::test::terminal_input(late_input.c_str());
 }
 
 // A pass reads the mouse's position before its events. Input may reach the driver
@@ -417,18 +613,13 @@ TEST_F(Dialog, AClickWhoseReleaseArrivesWithAMoveOffStillCounts)
     pc::test::hold_timer_clock();  // no ticks but those of the test
     pc::interrupt_routine timer = pc::getvect(8);
     pc::setvect(8, input_on_a_later_call);
-    late_input = "\x1b[<0;34;14m\x1b[<35;60;20M";  // released on Yes, then off it
-    pc::test::queue_input("");
-    pc::test::queue_input("\x1b[<0;34;14M");  // Yes pressed, then shown pressed and lit
-    pc::test::queue_input("");
-    pc::test::queue_input("");
+    late_input = release(34, 14) + hover(60, 20);  // released on Yes, then off it
+    queue({"", press(34, 14), "", ""});  // Yes pressed, then shown pressed and lit
     pc::test::queue_action([] {
         calls_before_input = 3;
         pc::test::timer_ticks(1);  // a tick now, and one owed to each call after
     });
-    pc::test::queue_input("");
-    pc::test::queue_input("");
-    pc::test::queue_input("n");  // the answer if the click were lost
+    queue({"", "", type("n")});  // the answer if the click were lost
     int answer = prompt_window("Question", "Go on?");
     for (int i = 0; i < 4; ++i)
         keyboard.check();  // what the prompt left queued
@@ -440,14 +631,14 @@ TEST_F(Dialog, AClickWhoseReleaseArrivesWithAMoveOffStillCounts)
 TEST_F(Dialog, AnObjectOpenedAgainSavesTheScreenAfresh)
 {
     MESSAGE_TEXT dialog;
-    pc::test::queue_input("\r");
+    queue(key::enter);
     dialog.open(10, 5, "One", "first");
     textvga_ptr[(5 * 80 + 12) * 2] = '#';  // the screen under the box changes meanwhile
     std::vector<uint8_t> now = screen();
-    pc::test::queue_input("\r");
+    queue(key::enter);
     dialog.open(10, 5, "Two", "second");
     EXPECT_EQ(screen(), now);
-    pc::test::queue_input("\r");
+    queue(key::enter);
     dialog.open(20, 8, "Three", "elsewhere");
     EXPECT_EQ(screen(), now);
 }

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <functional>
 
-using testing_support::GuiTest;
+using namespace testing_support;
 using testing_support::temp_dir;
 
 namespace {
@@ -40,7 +40,7 @@ protected:
     void TearDown() override { pc::test::clear_clock_ticks(); }
 
     // Runs the dialog on queued input; the screen is taken at the waits named in looks.
-    int run(const std::vector<std::string> &input, const std::function<void()> &look = nullptr, int look_at = 0)
+    int run(const script &input, const std::function<void()> &look = nullptr, int look_at = 0)
     {
         before = screen();
         for (size_t i = 0; i < input.size(); ++i) {
@@ -55,13 +55,20 @@ protected:
         return result;
     }
     std::vector<std::string> list_rows() const { return rows(22, 11, 14, 10); }
+    // The file list's rows when it shows these entries.
+    static Strings listing(const Strings &entries)
+    {
+        Strings out;
+        for (const std::string &entry : entries)
+            out.push_back(" " + entry + std::string(13 - entry.size(), ' '));
+        out.resize(10, std::string(14, ' '));
+        return out;
+    }
     std::string directory_line() const { return rows(22, 8, 27, 1)[0]; }
     // Clears the name field (it starts with "first") and types text into it.
-    static std::vector<std::string> typed(const std::string &text) { return {"\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7f" + text}; }
-    static std::vector<std::string> then(std::vector<std::string> a, const std::vector<std::string> &b)
+    static script typed(const std::string &text)
     {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
+        return {key::tab, key::end, repeat(key::backspace, 5) + type(text)};
     }
     static std::string trimmed(std::string s) { return s.erase(s.find_last_not_of(' ') + 1); }
     std::string field() const { return trimmed(rows(23, 7, 16, 1)[0]); }
@@ -82,23 +89,59 @@ protected:
 
 TEST_F(FileDialog, FirstScreen)
 {
-    Strings list, names;
-    std::string line;
-    uint8_t line_colour = 0;
-    int result = run({"\x1b"}, [&] {
-        list = list_rows();
-        names = rows(41, 16, 4, 1);
-        line = trimmed(rows(22, 8, 27, 1)[0]);
-        line_colour = attribute(23, 8);
+    Strings box, box_colours;
+    int result = run({key::escape}, [&] {
+        box = rows(20, 5, 30, 18);
+        box_colours = colours(20, 5, 30, 18, {{'F', 0x1F}, {'T', 0x1E}, {'E', 0x07}, {'D', 0x13},
+                                              {'B', 0x30}, {'C', 0x34}, {'S', 0x10}});
     });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(list, (Strings{" \\..          ", " \\BETA        ", " \\ALPHA       ", " a.raw        ",
-                             " b.raw        ", " longsc~1.raw ", "              ", "              ",
-                             "              ", "              "}));
-    EXPECT_EQ(names, Strings{" C: "});
-    std::string expected = start.size() > 25 ? "..." + start.substr(start.size() - 22) : start;
-    EXPECT_EQ(line, " " + expected);
-    EXPECT_EQ(line_colour, 0x13);  // cyan on the window's blue
+    // The directory line: the start directory, or its end if it is longer than 25.
+    std::string directory = start.size() > 25 ? "..." + start.substr(start.size() - 22) : start;
+    std::string line = " " + directory + std::string(26 - directory.size(), ' ');
+    EXPECT_EQ(box, (Strings{
+                       "╔═══════════ Load ═══════════╗",
+                       "║                            ║",
+                       "║  first                     ║",
+                       "║ " + line + "║",
+                       "║                            ║",
+                       "║                     Ok   ▄ ║",
+                       "║  \\..          ↑   ▀▀▀▀▀▀▀▀ ║",
+                       "║  \\BETA        ■   Cancel ▄ ║",
+                       "║  \\ALPHA       ▒   ▀▀▀▀▀▀▀▀ ║",
+                       "║  a.raw        ▒            ║",
+                       "║  b.raw        ▒            ║",
+                       "║  longsc~1.raw ▒     C: ↑   ║",
+                       "║               ▒        ■   ║",
+                       "║               ▒        ▒   ║",
+                       "║               ▒        ▒   ║",
+                       "║               ↓        ↓   ║",
+                       "║                            ║",
+                       "╚════════════════════════════╝",
+                   }));
+    // White on blue with a yellow title; the name field and the lists light grey on
+    // black, the directory line cyan; the buttons and bars black on cyan, the
+    // captions red, the shadows black.
+    EXPECT_EQ(box_colours, (Strings{
+                               "FFFFFFFFFFFFFTTTTFFFFFFFFFFFFF",
+                               "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                               "FFEEEEEEEEEEEEEEEEEFFFFFFFFFFF",
+                               "FFDDDDDDDDDDDDDDDDDDDDDDDDDDDF",
+                               "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                               "FFFFFFFFFFFFFFFFFFFBBBCCBBBSFF",
+                               "FFEEEEEEEEEEEEEEBFFFSSSSSSSSFF",
+                               "FFEEEEEEEEEEEEEEBFFBCCCCCCBSFF",
+                               "FFEEEEEEEEEEEEEEBFFFSSSSSSSSFF",
+                               "FFEEEEEEEEEEEEEEBFFFFFFFFFFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFFFFFFFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFEEEEEEEEEEEEEEBFFFFEEEEBFFFF",
+                               "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                               "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
+                           }));
     EXPECT_EQ(after, before);
     EXPECT_STREQ(name, "first");
     EXPECT_STREQ(path, "");
@@ -109,14 +152,15 @@ TEST_F(FileDialog, KeysOnly)
     // Tab four times reaches the file list; Down selects the parent entry, then \BETA, then \ALPHA.
     std::string shown_field;
     Strings inside;
-    int result = run({"\t\t\t\t", "\x1b[B", "\x1b[B", "\x1b[B", "\r", "\x1b[B", "\x1b[B", "\x1b[B", "\r"},
+    int result = run({repeat(key::tab, 4), key::down, key::down, key::down, key::enter, key::down, key::down,
+                      key::down, key::enter},
                      [&] {
                          shown_field = field();
                          inside = list_rows();
                      },
                      5);
     // Enter on \ALPHA entered it; x.raw is the third entry there, after \.. and \INNER.
-    EXPECT_EQ(inside[1], " \\INNER       ");
+    EXPECT_EQ(inside, listing({"\\..", "\\INNER", "x.raw"}));
     EXPECT_EQ(shown_field, "\\ALPHA");  // the name field followed the keys
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(name, "x.raw");
@@ -129,18 +173,17 @@ TEST_F(FileDialog, TypedNames)
 {
     struct {
         const char *name;
-        std::vector<std::string> input;
+        script input;
         int result;
         const char *chosen;
         const char *in_dir;  // under the start directory, "" for it
     } cases[] = {
-        {"a name that is no directory is accepted", {"\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7fnew.pcx", "\r"}, 1, "new.pcx", ""},
+        {"a name that is no directory is accepted", {typed("new.pcx"), key::enter}, 1, "new.pcx", ""},
         {"a directory typed and Ok",
-         {"\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7f" "beta", "\x1b[<0;40;10M", "\x1b[<0;40;10m", "\x1b[<0;25;7M",
-          "\x1b[<0;25;7m", "\x1b[F", "\x7f\x7f\x7f\x7f" "y.pcx", "\r"},
+         {typed("beta"), click(40, 10), click(25, 7), key::end, repeat(key::backspace, 4) + type("y.pcx"), key::enter},
          1, "y.pcx", "BETA"},
-        {"a blank name is ignored", {"\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7f", "\r", "\x1b[<0;40;10M", "\x1b[<0;40;10m", "\x1b"}, 0, "first", nullptr},
-        {"Cancel", {"\x1b[<0;40;12M", "\x1b[<0;40;12m"}, 0, "first", nullptr},
+        {"a blank name is ignored", {typed(""), key::enter, click(40, 10), key::escape}, 0, "first", nullptr},
+        {"Cancel", {click(40, 12)}, 0, "first", nullptr},
     };
     for (const auto &c : cases) {
         std::strcpy(name, "first");
@@ -161,22 +204,21 @@ TEST_F(FileDialog, APatternInTheNameField)
 {
     Strings list;
     std::string kept;
-    run({"\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7f*.txt", "\r", "\x1b"},
+    run({typed("*.txt"), key::enter, key::escape},
         [&] {
             list = list_rows();
             kept = field();
         },
         4);
-    EXPECT_EQ(list[3], " note.txt     ");
-    EXPECT_EQ(list[4], "              ");
+    EXPECT_EQ(list, listing({"\\..", "\\BETA", "\\ALPHA", "note.txt"}));
     EXPECT_EQ(kept, "*.txt");
 }
 
 TEST_F(FileDialog, APatternWithADirectoryListsAndChoosesThere)
 {
     // The list in ALPHA: \.., \INNER, x.raw; Enter took the focus away, four Tabs reach the list.
-    int result = run({"\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7f", "alpha\\*.raw", "\r", "\t\t\t\t", "\x1b[B", "\x1b[B",
-                      "\x1b[B", "\r"});
+    int result = run({key::tab, key::end, repeat(key::backspace, 5), type("alpha\\*.raw"), key::enter,
+                      repeat(key::tab, 4), key::down, key::down, key::down, key::enter});
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(name, "x.raw");
     EXPECT_EQ(std::string(path), start + (start.size() > 3 ? "\\" : "") + "ALPHA");
@@ -189,10 +231,10 @@ TEST_F(FileDialog, MouseOnly)
     // time enters it; the parent entry's double click comes back; then a file is chosen.
     std::string line_inside;
     pc::test::set_clock_ticks(1000);
-    std::vector<std::string> input = {
-        "\x1b[<0;25;12M", "\x1b[<0;25;12m", "\x1b[<0;25;12M", "\x1b[<0;25;12m",  // into BETA
-        "\x1b[<0;25;11M", "\x1b[<0;25;11m", "\x1b[<0;25;11M", "\x1b[<0;25;11m",  // back up
-        "\x1b[<0;25;14M", "\x1b[<0;25;14m", "\x1b[<0;40;10M", "\x1b[<0;40;10m",  // a.raw, Ok
+    script input = {
+        click(25, 12), click(25, 12),  // into BETA
+        click(25, 11), click(25, 11),  // back up
+        click(25, 14), click(40, 10),  // a.raw, Ok
     };
     // The first pass takes two pieces (its mouse query and its key test wait), later ones one.
     int result = run(input, [&] { line_inside = trimmed(rows(22, 8, 27, 1)[0]); }, 5);
@@ -208,44 +250,45 @@ TEST_F(FileDialog, DrivesAndTheStartDirectory)
     // The drive list's Enter lists the drive with the field's text as the pattern.
     Strings list;
     std::strcpy(path, "C:alpha");
-    run({"\t\t\t\t\t", "\r", "\x1b"}, [&] { list = list_rows(); }, 2);
-    EXPECT_EQ(list[1], " \\INNER       ");
-    EXPECT_EQ(list[2], "              ");  // no file called "first" there
+    run({repeat(key::tab, 5), key::enter, key::escape}, [&] { list = list_rows(); }, 2);
+    EXPECT_EQ(list, listing({"\\..", "\\INNER"}));  // no file called "first" there
     EXPECT_STREQ(path, "C:alpha");          // cancelled: as it was
     EXPECT_EQ(cwd(), start);
 
     std::strcpy(path, "no such place");
-    run({"\x1b"}, [&] { list = list_rows(); });
-    EXPECT_EQ(list[1], " \\BETA        ");  // a bad start directory is ignored
+    run({key::escape}, [&] { list = list_rows(); });
+    // A bad start directory is ignored.
+    EXPECT_EQ(list, listing({"\\..", "\\BETA", "\\ALPHA", "a.raw", "b.raw", "longsc~1.raw"}));
 }
 
 TEST_F(FileDialog, ALongDirectoryStaysInsideTheWindow)
 {
     fs::create_directories("a-rather-long-directory-name/and-another-one-below");
     std::strcpy(path, "a-rather-long-directory-name/and-another-one-below");
-    Strings start_of_line, frame;
-    run({"\x1b"}, [&] {
-        start_of_line = rows(22, 8, 4, 1);
-        frame = rows(48, 8, 2, 1);
+    std::string line_row, directory;
+    run({key::escape}, [&] {
+        line_row = rows(20, 8, 30, 1)[0];
+        directory = cwd();
     });
-    EXPECT_EQ(start_of_line, Strings{" ..."});  // its end is shown, marked as cut
-    EXPECT_EQ(frame, Strings{" ║"});
+    ASSERT_GT(directory.size(), 25u) << directory;
+    // Its end is shown, marked as cut, and the frame stays.
+    EXPECT_EQ(line_row, "║  ..." + directory.substr(directory.size() - 22) + " ║");
     EXPECT_EQ(after, before);
 }
 
 TEST_F(FileDialog, AListFocusedLastTimeIsNotFocusedTheNextTime)
 {
-    run({"\t\t\t\t", "\x1b[B", "\x1b"});
+    run({repeat(key::tab, 4), key::down, key::escape});
     // A click on \BETA must give the list the focus, so that Down then moves it.
     std::string shown_field;
-    run({"\x1b[<0;25;12M", "\x1b[<0;25;12m", "\x1b[B", "\x1b"}, [&] { shown_field = field(); }, 3);
+    run({click(25, 12), key::down, key::escape}, [&] { shown_field = field(); }, 3);
     EXPECT_EQ(shown_field, "\\ALPHA");
 }
 
 TEST_F(FileDialog, APatternWithADriveAndTheRootListsTheRoot)
 {
     std::string line;
-    run(then(typed("C:\\*.zzz"), {"\r", "\x1b"}), [&] { line = trimmed(directory_line()); }, 4);
+    run({typed("C:\\*.zzz"), key::enter, key::escape}, [&] { line = trimmed(directory_line()); }, 4);
     EXPECT_EQ(line, " C:\\");
     EXPECT_EQ(cwd(), start);
 }
@@ -256,13 +299,14 @@ TEST_F(FileDialog, TheDriveEntryListsAPatternInItsDirectory)
 {
     std::string line;
     Strings list;
-    int result = run(then(typed("alpha\\*.raw"), {"\t\t\t\t", "\r", "\t\t\t\t", "\x1b[B", "\x1b[B", "\x1b[B", "\r"}),
+    int result = run({typed("alpha\\*.raw"), repeat(key::tab, 4), key::enter, repeat(key::tab, 4), key::down, key::down,
+                      key::down, key::enter},
                      [&] {
                          line = trimmed(directory_line());
                          list = list_rows();
                      },
                      6);
-    EXPECT_EQ(list[2], " x.raw        ");
+    EXPECT_EQ(list, listing({"\\..", "\\INNER", "x.raw"}));
     EXPECT_NE(line.find("\\ALPHA"), std::string::npos) << line;
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(name, "x.raw");
@@ -274,8 +318,8 @@ TEST_F(FileDialog, EnteringADirectoryListsAllItsFiles)
 {
     std::strcpy(pattern, "*.txt");
     Strings list;
-    run(then(typed("\\alpha"), {"\r", "\x1b"}), [&] { list = list_rows(); }, 4);
-    EXPECT_EQ(list[2], " x.raw        ");
+    run({typed("\\alpha"), key::enter, key::escape}, [&] { list = list_rows(); }, 4);
+    EXPECT_EQ(list, listing({"\\..", "\\INNER", "x.raw"}));
 }
 
 // A \NAME that cannot be entered: nothing changes, and the dialog goes on.
@@ -283,13 +327,11 @@ TEST_F(FileDialog, AFailedChangeToADirectoryEntryChangesNothing)
 {
     std::vector<uint8_t> typed_in, after_enter;
     auto look = [](std::vector<uint8_t> &into) { return [&into] { into = screen(); }; };
-    pc::test::queue_input("\t");
-    pc::test::queue_input("\x1b[F");
-    pc::test::queue_input("\x7f\x7f\x7f\x7f\x7f\\nosuch");
+    queue(typed("\\nosuch"));
     pc::test::queue_action(look(typed_in));
-    pc::test::queue_input("\r");
+    queue(key::enter);
     pc::test::queue_action(look(after_enter));
-    pc::test::queue_input("\x1b");
+    queue(key::escape);
     EXPECT_EQ(dialog.open(name, pattern, path, 20, 5), 0);  // still open for the Escape
     EXPECT_EQ(after_enter, typed_in);
     EXPECT_EQ(cwd(), start);
@@ -302,15 +344,15 @@ TEST_F(FileDialog, TheParentEntryAtTheRootChangesNothing)
     std::strcpy(pattern, "*.zzz");
     std::vector<uint8_t> selected, after_enter;
     std::string line;
-    pc::test::queue_input("\t\t\t\t");
-    pc::test::queue_input("\x1b[B");
+    queue(repeat(key::tab, 4));
+    queue(key::down);
     pc::test::queue_action([&] {
         selected = screen();
         line = trimmed(directory_line());
     });
-    pc::test::queue_input("\r");
+    queue(key::enter);
     pc::test::queue_action([&] { after_enter = screen(); });
-    pc::test::queue_input("\x1b");
+    queue(key::escape);
     dialog.open(name, pattern, path, 20, 5);
     EXPECT_EQ(line, " C:\\");
     EXPECT_EQ(after_enter, selected);
@@ -328,9 +370,11 @@ TEST_F(FileDialog, TheDirectoryComesBackThoughItCannotBeNamed)
     ASSERT_EQ(::chdir(deep.c_str()), 0);
     ASSERT_EQ(pc::getcwd(path, sizeof path), nullptr);  // too long for DOS
     std::strcpy(path, start.c_str());
-    EXPECT_EQ(run({"\x1b"}), 0);
+    EXPECT_EQ(run({key::escape}), 0);
     EXPECT_EQ(fs::current_path(), deep);
-    EXPECT_EQ(run(then(typed("\\alpha"), {"\r", "\t", "\x1b[F", "\x7f\x7f\x7f\x7f\x7f\x7f" "new.pcx", "\r"})), 1);
+    EXPECT_EQ(run({typed("\\alpha"), key::enter, key::tab, key::end, repeat(key::backspace, 6) + type("new.pcx"),
+                   key::enter}),
+              1);
     EXPECT_EQ(std::string(path), start + (start.size() > 3 ? "\\" : "") + "ALPHA");
     EXPECT_EQ(fs::current_path(), deep);
 }
@@ -403,7 +447,7 @@ TEST_F(FileDialog, ADirectoryLineOfTwentyFiveCharactersShowsWhole)
     fs::create_directories(inner);
     std::strcpy(path, inner.c_str());
     std::string line, shown_directory;
-    run({"\x1b"}, [&] {
+    run({key::escape}, [&] {
         line = directory_line();
         shown_directory = cwd();
     });

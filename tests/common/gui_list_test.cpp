@@ -2,7 +2,7 @@
 #include "pc/rtl/rtl_clock.h"
 #include "support/gui_screen.h"
 
-using testing_support::GuiTest;
+using namespace testing_support;
 
 namespace {
 
@@ -22,14 +22,14 @@ protected:
         window.draw();
     }
     void TearDown() override { pc::test::clear_clock_ticks(); }
-    void key(const char *bytes)
+    void stroke(const std::string &k)
     {
-        keys(bytes);
+        give(k);
         keyboard.check();
     }
     int click_pass(bool down, int column, int row)
     {
-        down ? press(column, row) : release(column, row);
+        give(down ? press(column, row) : release(column, row));
         mouse.check(0);
         return list.check();
     }
@@ -59,24 +59,24 @@ TEST_F(List, KeysMoveTheSelection)
 {
     struct {
         int start, top;
-        const char *key;
+        std::string key;
         int select, new_top, code;
     } cases[] = {
-        {4, 0, "\x1b[B", 5, 3, GUI_CHANGED},  // past the last row: re-centred
-        {3, 3, "\x1b[A", 2, 2, GUI_CHANGED},  // past the first: it becomes the first
-        {0, 0, "\x1b[A", 0, 0, GUI_IDLE},
-        {9, 5, "\x1b[B", 9, 5, GUI_IDLE},
-        {5, 3, "\x1b[H", 0, 0, GUI_CHANGED},
-        {0, 0, "\x1b[F", 9, 7, GUI_CHANGED},
-        {0, 0, "\x1b[6~", 4, 0, GUI_CHANGED},  // a page is rows - 1
-        {9, 5, "\x1b[5~", 5, 5, GUI_CHANGED},
-        {4, 0, "\r", 4, 0, GUI_DONE},
-        {4, 0, "x", 4, 0, GUI_IDLE},
+        {4, 0, key::down, 5, 3, GUI_CHANGED},  // past the last row: re-centred
+        {3, 3, key::up, 2, 2, GUI_CHANGED},  // past the first: it becomes the first
+        {0, 0, key::up, 0, 0, GUI_IDLE},
+        {9, 5, key::down, 9, 5, GUI_IDLE},
+        {5, 3, key::home, 0, 0, GUI_CHANGED},
+        {0, 0, key::end, 9, 7, GUI_CHANGED},
+        {0, 0, key::page_down, 4, 0, GUI_CHANGED},  // a page is rows - 1
+        {9, 5, key::page_up, 5, 5, GUI_CHANGED},
+        {4, 0, key::enter, 4, 0, GUI_DONE},
+        {4, 0, type("x"), 4, 0, GUI_IDLE},
     };
     for (const auto &c : cases) {
         list.select = static_cast<int16_t>(c.start);
         list.top = static_cast<int16_t>(c.top);
-        key(c.key);
+        stroke(c.key);
         EXPECT_EQ(list.process_keys(), c.code) << c.start << " " << c.key;
         EXPECT_EQ(list.select, c.select) << c.start << " " << c.key;
         EXPECT_EQ(list.top, c.new_top) << c.start << " " << c.key;
@@ -87,17 +87,17 @@ TEST_F(List, KeysMoveTheSelection)
     LIST_TEXT big(1, 1, 12, 10, 10);
     for (int i = 0; i < 20; ++i)
         big.add_tail("x");
-    key("\x1b[6~");
+    stroke(key::page_down);
     big.process_keys();
     EXPECT_EQ(big.select, 9);
-    key("\x1b[5~");
+    stroke(key::page_up);
     big.process_keys();
     EXPECT_EQ(big.select, 0);
 
     list.destroy();
-    key("\r");
+    stroke(key::enter);
     EXPECT_EQ(list.process_keys(), GUI_IDLE);  // nothing selected
-    key("\x1b[B");
+    stroke(key::down);
     EXPECT_EQ(list.process_keys(), GUI_IDLE);
     EXPECT_EQ(list.get_name(), nullptr);
 }
@@ -190,17 +190,17 @@ TEST_F(List, ClicksSelectAndDoubleClicksChoose)
     few.add_tail("one");
     few.add_tail("two");
     few.has_focus = 1;
-    press(52, 9);
+    give(press(52, 9));
     mouse.check(0);
     EXPECT_EQ(few.check(), GUI_CHANGED);  // below the last entry: the last entry
     EXPECT_EQ(few.select, 1);
-    release(52, 9);
+    give(release(52, 9));
     mouse.check(0);
     few.check();
-    press(52, 8);
+    give(press(52, 8));
     mouse.check(0);
     EXPECT_EQ(few.check(), GUI_IDLE);
-    release(52, 8);
+    give(release(52, 8));
 }
 
 TEST_F(List, OneClickInTheProgramsFirstTicksIsNoDoubleClick)
@@ -215,18 +215,18 @@ TEST_F(List, OneClickInTheProgramsFirstTicksIsNoDoubleClick)
 
 TEST_F(List, AClickOnAnUnfocusedListSelectsAndTakesTheFocus)
 {
-    press(12, 8);
+    give(press(12, 8));
     GUI_RETURN r = pass(window);
     EXPECT_EQ(r.focus, list.index);
     EXPECT_EQ(list.select, 3);
     EXPECT_EQ(list.has_focus, 1);
     EXPECT_EQ(attribute(12, 8), 0x70);
-    release(12, 8);
+    give(release(12, 8));
     pass(window);
     pc::test::set_clock_ticks(1005);
-    press(12, 8);
+    give(press(12, 8));
     pass(window);
-    release(12, 8);
+    give(release(12, 8));
     r = pass(window);
     EXPECT_EQ(r.code, GUI_DONE);  // that first click counts toward a double click
     EXPECT_EQ(r.index, list.index);
@@ -240,7 +240,7 @@ TEST_F(List, TheBarScrollsAFocusedList)
     EXPECT_EQ(click_pass(false, 21, 9), GUI_CHANGED);  // the release steps once
     EXPECT_EQ(list.select, 1);
     EXPECT_EQ(click_pass(true, 21, 6), GUI_IDLE);  // the thumb: held, nothing moved yet
-    drag_to(21, 9);
+    give(drag_to(21, 9));
     mouse.check(0);
     EXPECT_EQ(list.check(), GUI_CHANGED);
     EXPECT_EQ(list.select, 9);  // just below the track's last row: the end

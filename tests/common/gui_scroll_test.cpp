@@ -1,7 +1,7 @@
 #include "common/guitext.h"
 #include "support/gui_screen.h"
 
-using testing_support::GuiTest;
+using namespace testing_support;
 
 namespace {
 
@@ -25,10 +25,10 @@ protected:
     }
     int click(int row)  // a press and a release on the bar's column, one pass each
     {
-        press(40, row);
+        give(press(40, row));
         mouse.check(0);
         bar.check();
-        release(40, row);
+        give(release(40, row));
         mouse.check(0);
         return bar.check();
     }
@@ -77,11 +77,11 @@ TEST_F(Scroll, ClicksOnArrowsAndTrack)
     }
     // A press alone asks for the focus and does nothing else.
     bar.change_absvalue(50);
-    press(40, 14);
+    give(press(40, 14));
     mouse.check(0);
     EXPECT_EQ(bar.check(), GUI_CLICKED);
     EXPECT_EQ(bar.value, 50);
-    release(40, 14);
+    give(release(40, 14));
 }
 
 // A range that does not start at 0 maps from its own minimum.
@@ -106,10 +106,10 @@ TEST_F(Scroll, RangesAwayFromZero)
     ranged.draw();
     ranged.change_absvalue(25);
     EXPECT_EQ(column(), "↑▒■▒▒▒▒▒▒↓");
-    press(40, 5);
+    give(press(40, 5));
     mouse.check(0);
     ranged.check();
-    release(40, 5);
+    give(release(40, 5));
     mouse.check(0);
     EXPECT_EQ(ranged.check(), GUI_CHANGED);
     EXPECT_EQ(ranged.value, 10);
@@ -133,15 +133,15 @@ TEST_F(Scroll, DraggingTheThumb)
     for (const auto &c : cases) {
         bar.dragging = 0;
         bar.change_absvalue(50);
-        press(40, 9);
+        give(press(40, 9));
         mouse.check(0);
         EXPECT_EQ(bar.check(), GUI_CLICKED) << c.name;
-        drag_to(c.to_column, c.to_row);
+        give(drag_to(c.to_column, c.to_row));
         mouse.check(0);
         bar.check();
         EXPECT_EQ(bar.value, c.value) << c.name;
         EXPECT_EQ(bar.button_lit, 1) << c.name;  // lit while held
-        release(c.to_column, c.to_row);
+        give(release(c.to_column, c.to_row));
         mouse.check(0);
         EXPECT_EQ(bar.check(), GUI_IDLE) << c.name;
         EXPECT_EQ(bar.dragging, 0) << c.name;
@@ -150,16 +150,16 @@ TEST_F(Scroll, DraggingTheThumb)
 
 TEST_F(Scroll, HoverLightsArrowsAndThumb)
 {
-    hover(40, 5);
+    give(hover(40, 5));
     mouse.check(0);
     bar.check();
     EXPECT_EQ(attribute(40, 5), 0x3F);
-    hover(40, 6);
+    give(hover(40, 6));
     mouse.check(0);
     bar.check();
     EXPECT_EQ(attribute(40, 5), 0x30);
     EXPECT_EQ(attribute(40, 6), 0x3F);
-    hover(60, 6);
+    give(hover(60, 6));
     mouse.check(0);
     bar.check();
     EXPECT_EQ(attribute(40, 6), 0x30);
@@ -169,16 +169,16 @@ TEST_F(Scroll, KeysAndRanges)
 {
     SCROLL_TEXT window_bar(40, 5, 10, 0, 99);
     struct {
-        const char *key;
+        std::string key;
         int start, value, code;
     } cases[] = {
-        {"\x1b[B", 50, 51, GUI_CHANGED}, {"\x1b[A", 0, 0, GUI_IDLE},    {"\x1b[6~", 50, 60, GUI_CHANGED},
-        {"\x1b[5~", 5, 0, GUI_CHANGED},  {"\x1b[F", 3, 99, GUI_CHANGED}, {"\x1b[H", 99, 0, GUI_CHANGED},
-        {"\x1b[B", 99, 99, GUI_IDLE},    {"x", 50, 50, GUI_IDLE},
+        {key::down, 50, 51, GUI_CHANGED},  {key::up, 0, 0, GUI_IDLE},       {key::page_down, 50, 60, GUI_CHANGED},
+        {key::page_up, 5, 0, GUI_CHANGED}, {key::end, 3, 99, GUI_CHANGED},  {key::home, 99, 0, GUI_CHANGED},
+        {key::down, 99, 99, GUI_IDLE},     {type("x"), 50, 50, GUI_IDLE},
     };
     for (const auto &c : cases) {
         window_bar.value = static_cast<int16_t>(c.start);
-        keys(c.key);
+        give(c.key);
         keyboard.check();
         EXPECT_EQ(window_bar.process_keys(), c.code) << c.key << " from " << c.start;
         EXPECT_EQ(window_bar.value, c.value) << c.key << " from " << c.start;
@@ -199,14 +199,14 @@ TEST_F(Scroll, KeysAndRanges)
 
     SCROLL_TEXT short_bar(40, 5, 3, 0, 99);
     short_bar.draw();
-    press(40, 6);
+    give(press(40, 6));
     mouse.check(0);
     short_bar.check();
-    drag_to(40, 7);
+    give(drag_to(40, 7));
     mouse.check(0);
     short_bar.check();
     EXPECT_EQ(short_bar.value, 0);  // a one-row track: the thumb cannot move
-    release(40, 7);
+    give(release(40, 7));
 
     bar.reset();
     EXPECT_EQ(bar.visible, 0);

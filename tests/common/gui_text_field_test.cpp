@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-using testing_support::GuiTest;
+using namespace testing_support;
 
 namespace {
 
@@ -27,28 +27,28 @@ TEST_F(TextField, EditingKeys)
     struct {
         const char *start;
         int cursor;
-        const char *typed;
+        std::string typed;
         const char *text;
         int after;
     } cases[] = {
-        {"", 0, "abcdefgh", "abcdefg", 7},          // width 8 holds 7
-        {"", 0, "ac\x1b[Db", "abc", 2},
-        {"", 0, "a b", "a b", 3},                    // a blank is a character too
-        {"abc", 0, "\x7f\x1b[D", "abc", 0},          // Backspace and Left at the start
-        {"abc", 3, "\x1b[3~\x1b[C", "abc", 3},       // Delete and Right at the end
-        {"abc", 3, "\x1b[H", "abc", 0},
-        {"abc", 1, "\x1b[F", "abc", 3},
-        {"abc", 2, "\x7f", "ac", 1},
-        {"abc", 0, "\x1b[3~", "bc", 0},
-        {"abcdefg", 3, "x\x1b[D", "abcdefg", 2},     // full: the character is ignored, Left still works
-        {"ab", 1, "\t", "ab", 1},                    // keys of nobody's: the field is left as it is
+        {"", 0, type("abcdefgh"), "abcdefg", 7},             // width 8 holds 7
+        {"", 0, type("ac") + key::left + type("b"), "abc", 2},
+        {"", 0, type("a b"), "a b", 3},                      // a blank is a character too
+        {"abc", 0, key::backspace + key::left, "abc", 0},    // Backspace and Left at the start
+        {"abc", 3, key::del + key::right, "abc", 3},         // Delete and Right at the end
+        {"abc", 3, key::home, "abc", 0},
+        {"abc", 1, key::end, "abc", 3},
+        {"abc", 2, key::backspace, "ac", 1},
+        {"abc", 0, key::del, "bc", 0},
+        {"abcdefg", 3, type("x") + key::left, "abcdefg", 2},  // full: the character is ignored, Left still works
+        {"ab", 1, key::tab, "ab", 1},                         // keys of nobody's: the field is left as it is
     };
     for (const auto &c : cases) {
         field.change_text(c.start);
         field.cursor = static_cast<int16_t>(c.cursor);
         field.draw();
         window.change_focus(field.index);
-        keys(c.typed);
+        give(c.typed);
         for (size_t i = 0; i < 12; ++i) {
             keyboard.check();
             if (!keyboard.key_char && !keyboard.key_code)
@@ -67,20 +67,20 @@ TEST_F(TextField, EnterAndEscapeEndTheEditWithoutRedrawing)
     field.draw();
     window.change_focus(field.index);
     struct {
-        const char *key;
+        std::string key;
         int code;
-    } cases[] = {{"\r", GUI_DONE}, {"\x1b", GUI_ESCAPE}};
+    } cases[] = {{key::enter, GUI_DONE}, {key::escape, GUI_ESCAPE}};
     for (const auto &c : cases) {
         window.change_focus(field.index);
         field.change_text("xyz");  // not drawn: the screen still shows abc
-        keys(c.key);
+        give(c.key);
         keyboard.check();
         EXPECT_EQ(field.process_keys(), c.code);
         EXPECT_EQ(rows(20, 3, 3, 1), Strings{"abc"});
     }
     // Through the window: Enter is reported and takes the focus away.
     window.change_focus(field.index);
-    keys("\r");
+    give(key::enter);
     GUI_RETURN r = pass(window);
     EXPECT_EQ(r.code, GUI_DONE);
     EXPECT_EQ(r.gui_type, GUI_TYPE_TEXT_FIELD);
@@ -124,20 +124,20 @@ TEST_F(TextField, ReleasesPlaceTheCursor)
     for (const auto &c : cases) {
         field.change_title(c.title);
         field.cursor = 1;
-        press(c.column, c.row);
+        give(press(c.column, c.row));
         mouse.check(0);
         if (c.released) {
-            release(c.column, c.row);
+            give(release(c.column, c.row));
             mouse.check(0);
         }
         std::string at = std::to_string(c.column) + "," + std::to_string(c.row);
         EXPECT_EQ(field.check(), c.code) << at;
         EXPECT_EQ(field.cursor, c.cursor) << at;
-        release(50, 20);  // the button up again
+        give(release(50, 20));  // the button up again
         mouse.check(0);
     }
     field.active = 0;
-    keys("\x1b[<0;22;3M\x1b[<0;22;3m");
+    give(click(22, 3));  // both reports at once
     mouse.check(0);
     mouse.check(0);
     EXPECT_EQ(field.check(), GUI_IDLE);
@@ -168,7 +168,7 @@ TEST_F(TextField, ChangesCutToTheWidth)
     }
     field.change_width(0);
     window.change_focus(field.index);
-    keys("a");
+    give(type("a"));
     keyboard.check();
     field.process_keys();
     EXPECT_STREQ(field.text, "");
@@ -187,19 +187,20 @@ TEST_F(TextField, ADestroyedFieldTakesNoKeysUntilItHasATextAgain)
     window.change_focus(field.index);
     field.destroy();
     EXPECT_EQ(field.cursor, 0);
-    for (const char *key : {"\x7f", "x", " ", "\x1b[3~", "\x1b[H", "\x1b[F", "\x1b[C", "\x1b[D", "\r", "\x1b"}) {
+    for (const std::string &k : {key::backspace, type("x"), key::space, key::del, key::home, key::end, key::right,
+                                 key::left, key::enter, key::escape}) {
         field.cursor = 3;  // wherever a caller may have left it
-        keys(key);
+        give(k);
         keyboard.check();
-        EXPECT_EQ(field.process_keys(), GUI_IDLE) << key;
-        EXPECT_EQ(field.text, nullptr) << key;
+        EXPECT_EQ(field.process_keys(), GUI_IDLE) << k;
+        EXPECT_EQ(field.text, nullptr) << k;
     }
     field.cursor = 0;
     field.change_text("xy");
-    keys("\x1b[F");
+    give(key::end);
     keyboard.check();
     field.process_keys();
-    keys("\x7f");
+    give(key::backspace);
     keyboard.check();
     field.process_keys();
     EXPECT_STREQ(field.text, "x");

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-using testing_support::GuiTest;
+using namespace testing_support;
 using testing_support::probe_widget;
 
 namespace {
@@ -72,7 +72,7 @@ TEST_F(Window, TabWalksTheFocusAndWraps)
         for (int i = 0; i < c.children; ++i)
             window.open(1, 1, &widgets[i]);
         window.change_focus(c.focus);
-        keys("\t");
+        give(key::tab);
         GUI_RETURN r = pass(window);
         EXPECT_EQ(window.focus, c.after) << c.children << " " << c.focus;
         EXPECT_EQ(r.focus, c.after);
@@ -87,7 +87,7 @@ TEST_F(Window, TabInThePassOfAClickWins)
         window.open(1, 1, &w);
     window.change_focus(0);
     widgets[2].check_result = GUI_CLICKED;
-    keys("\t");
+    give(key::tab);
     GUI_RETURN r = pass(window);
     EXPECT_EQ(r.focus, 1);
     EXPECT_EQ(widgets[2].gained, 0);
@@ -169,8 +169,8 @@ TEST_F(Window, APressOnTheFrameDragsAndElsewhereNot)
         window.open(1, 1, &child);
         window.draw();
         window.change_focus(0);
-        press(c.column, c.row);
-        pc::test::queue_input(sgr(0, c.column, c.row, 'm').c_str());
+        give(press(c.column, c.row));
+        queue(release(c.column, c.row));
         GUI_RETURN r = pass(window);
         std::string at = std::to_string(c.column) + "," + std::to_string(c.row);
         if (c.drags) {
@@ -182,7 +182,7 @@ TEST_F(Window, APressOnTheFrameDragsAndElsewhereNot)
         } else {
             EXPECT_EQ(r.gui_type, 0) << at;
             EXPECT_EQ(child.checks, 1) << at;  // the press is the children's
-            release(c.column, c.row);            // not a drag: nothing waits for it
+            give(release(c.column, c.row));  // not a drag: nothing waits for it
         }
     }
 }
@@ -197,8 +197,7 @@ TEST_F(Window, DraggingMovesTheImageAndPutsBackTheScreen)
     std::vector<std::string> image = rows(10, 5, 20, 8);
 
     // Everything arrives while the program waits: the press at the pass's key test.
-    for (const char *step : {"\x1b[<0;15;5M", "\x1b[<32;17;6M", "\x1b[<32;20;8M", "\x1b[<0;20;8m\x1b[<35;40;20M"})
-        pc::test::queue_input(step);
+    queue({press(15, 5), drag_to(17, 6), drag_to(20, 8), release(20, 8) + hover(40, 20)});
     GUI_RETURN r = pass(window);
     EXPECT_EQ(r.code, GUI_CLICKED);
     EXPECT_EQ(window.x, 15);  // where the button came up, not where the pointer went on to
@@ -223,14 +222,14 @@ TEST_F(Window, HeldAtTheScreenEdgeUntilTheMouseComesBack)
 {
     WINDOW_TEXT window(1, 5, 20, 8, nullptr, 1, 1, 1, 14, 15, 14);
     window.draw();
-    pc::test::queue_input("\x1b[<0;5;5M");
-    pc::test::queue_input("\x1b[<32;2;5M");
+    queue(press(5, 5));
+    queue(drag_to(2, 5));
     pc::test::queue_action([&] { EXPECT_EQ(window.x, 1); });
-    pc::test::queue_input("\x1b[<32;4;5M");
+    queue(drag_to(4, 5));
     pc::test::queue_action([&] { EXPECT_EQ(window.x, 1); });  // still short of where it started
-    pc::test::queue_input("\x1b[<32;6;5M");
+    queue(drag_to(6, 5));
     pc::test::queue_action([&] { EXPECT_EQ(window.x, 2); });
-    pc::test::queue_input("\x1b[<0;6;5m");
+    queue(release(6, 5));
     pass(window);
     EXPECT_EQ(window.x, 2);
 }

@@ -6,11 +6,13 @@
 #include "pc/host/host.h"
 #include "pc/bios/keyboard_controller.h"
 #include "pc/bios/ports.h"
+#include "support/scripted_input.h"
 #include "support/temp_dir.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 
+namespace key = testing_support::key;
 using testing_support::read_text;
 using testing_support::temp_dir;
 
@@ -89,7 +91,7 @@ TEST_F(Keyboard, ExtendedCodesWithTheirExceptions)
 
 TEST_F(Keyboard, KeysComeOneAPoll)
 {
-    pc::test::terminal_input("\x1b[Bx");
+    pc::test::terminal_input((key::down + "x").c_str());
     keyboard.check();
     EXPECT_EQ(keyboard.key_code, 80);
     EXPECT_EQ(keyboard.key_char, 0);
@@ -167,7 +169,7 @@ TEST_F(Keybrda, ShiftGreyKeysAndCapsLock)
     bytes({0x36, 0x1E, 0x9E, 0xB6});  // the right Shift shifts as the left one does
     EXPECT_EQ(taken(), "A");
 
-    pc::test::terminal_input("\x1b[A");  // grey Up: E0 48
+    pc::test::terminal_input(key::up.c_str());  // grey Up: E0 48
     pc::service_interrupts();
     EXPECT_EQ(GetKey(), TOASCII[72]);
     EXPECT_EQ(scan_key, 72 + 128);

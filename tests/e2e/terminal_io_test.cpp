@@ -1,11 +1,13 @@
 // The text screen, the keyboard and the mouse in a real (pseudo-)terminal, through
 // a small program that paints the screen and echoes what it reads.
 #include "support/pty_terminal.h"
+#include "support/vga_palette.h"
 
-#include <array>
 #include <gtest/gtest.h>
 
 using testing_support::pty_terminal;
+using testing_support::rgb;
+using testing_support::vga_palette;
 
 namespace {
 
@@ -33,15 +35,14 @@ TEST_F(TerminalIo, CellsAppearWithTheirGlyphsAndColours)
         << term.row_text(2);
     auto title = term.at(0, 1);
     EXPECT_EQ(title.text, "t");
-    EXPECT_EQ((std::array<int, 6>{title.fg_red, title.fg_green, title.fg_blue, title.bg_red, title.bg_green, title.bg_blue}),
-              (std::array<int, 6>{255, 255, 255, 0, 0, 170}));
+    EXPECT_EQ((rgb{title.fg_red, title.fg_green, title.fg_blue}), vga_palette[15]);  // white on blue
+    EXPECT_EQ((rgb{title.bg_red, title.bg_green, title.bg_blue}), vga_palette[1]);
     // Row 3 + background b, column foreground f: the exact VGA colours.
     auto brown_on_cyan = term.at(2 + 3, 6);
-    EXPECT_EQ((std::array<int, 6>{brown_on_cyan.fg_red, brown_on_cyan.fg_green, brown_on_cyan.fg_blue, brown_on_cyan.bg_red,
-                                  brown_on_cyan.bg_green, brown_on_cyan.bg_blue}),
-              (std::array<int, 6>{170, 85, 0, 0, 170, 170}));
+    EXPECT_EQ((rgb{brown_on_cyan.fg_red, brown_on_cyan.fg_green, brown_on_cyan.fg_blue}), vga_palette[6]);
+    EXPECT_EQ((rgb{brown_on_cyan.bg_red, brown_on_cyan.bg_green, brown_on_cyan.bg_blue}), vga_palette[3]);
     auto bright = term.at(4, 20);  // attribute 9Fh: the blink bit shows as a bright background
-    EXPECT_EQ((std::array<int, 3>{bright.bg_red, bright.bg_green, bright.bg_blue}), (std::array<int, 3>{85, 85, 255}));
+    EXPECT_EQ((rgb{bright.bg_red, bright.bg_green, bright.bg_blue}), vga_palette[9]);
 }
 
 TEST_F(TerminalIo, KeysAreDecodedAndEchoed)
@@ -69,7 +70,7 @@ TEST_F(TerminalIo, MouseReportsReachTheDriver)
     term.send("\x1b[<35;30;8M");
     EXPECT_TRUE(term.wait_for([&] { return row_is(term, 11, "pointer 30,8 buttons=0"); })) << term.row_text(11);
     auto pointer = term.at(7, 29);  // the driver's cursor: the cell's colours inverted (17h to 60h)
-    EXPECT_EQ((std::array<int, 3>{pointer.bg_red, pointer.bg_green, pointer.bg_blue}), (std::array<int, 3>{170, 85, 0}));
+    EXPECT_EQ((rgb{pointer.bg_red, pointer.bg_green, pointer.bg_blue}), vga_palette[6]);
     term.send("\x1b[<0;10;5M");
     EXPECT_TRUE(term.wait_for([&] { return row_is(term, 10, "mouse event=1 at 10,5"); })) << term.row_text(10);
     EXPECT_TRUE(term.wait_for([&] { return row_is(term, 11, "pointer 10,5 buttons=1"); })) << term.row_text(11);

@@ -1,6 +1,6 @@
-// Widget tests on the emulated text screen: input as a user gives it (mouse
-// reports and keys through the terminal decoder), one pass at a time, and the
-// screen read back as pictures of characters and of colours.
+// Widget tests on the emulated text screen: input as a user gives it (the mouse
+// reports and keys of scripted_input.h, through the terminal decoder), one pass
+// at a time, and the screen read back as pictures of characters and of colours.
 #pragma once
 #include "common/gui_gen.h"
 #include "common/keyboard.h"
@@ -13,6 +13,7 @@
 #include "pc/host/host.h"
 #include "pc/bios/interrupts.h"
 #include "pc/hw/text_screen.h"
+#include "support/scripted_input.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -46,20 +47,14 @@ protected:
     }
     static std::vector<uint8_t> screen() { return {textvga_ptr, textvga_ptr + 4000}; }
 
-    // SGR mouse reports at 1-based cells.
-    static void press(int column, int row) { report(0, column, row, 'M'); }
-    static void release(int column, int row) { report(0, column, row, 'm'); }
-    static void drag_to(int column, int row) { report(32, column, row, 'M'); }
-    static void hover(int column, int row) { report(35, column, row, 'M'); }
-    static std::string sgr(int code, int column, int row, char end)
+    // Input waiting for the program now, all at once.
+    static void give(const script &input) { pc::test::terminal_input(input.joined().c_str()); }
+    // Input that comes piece by piece, one at each of the program's waits.
+    static void queue(const script &input)
     {
-        return "\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + end;
+        for (const std::string &piece : input)
+            pc::test::queue_input(piece.c_str());
     }
-    static void report(int code, int column, int row, char end)
-    {
-        pc::test::terminal_input(sgr(code, column, row, end).c_str());
-    }
-    static void keys(const char *bytes) { pc::test::terminal_input(bytes); }
 
     // One pass of a program's loop.
     static GUI_RETURN pass(WINDOW_TYPE &window)
@@ -69,15 +64,17 @@ protected:
         return window.event_loop();
     }
 
-    // The characters of a rectangle, one UTF-8 string a row.
-    static std::vector<std::string> rows(int column, int row, int width, int height)
+    // The characters of a rectangle, one UTF-8 string a row, of the screen or of
+    // one taken before (screen()).
+    static std::vector<std::string> rows(int column, int row, int width, int height,
+                                         const uint8_t *cells = textvga_ptr)
     {
         std::vector<std::string> out;
         for (int r = row; r < row + height; ++r) {
             std::string line;
             for (int c = column; c < column + width; ++c) {
                 char utf8[8];
-                char *end = pc::host::put_cp437_utf8(textvga_ptr[((r - 1) * 80 + c - 1) * 2], utf8);
+                char *end = pc::host::put_cp437_utf8(cells[((r - 1) * 80 + c - 1) * 2], utf8);
                 line.append(utf8, end);
             }
             out.push_back(line);
@@ -86,7 +83,7 @@ protected:
     }
     // The colours of a rectangle, one letter a cell from the legend ('?' for others).
     static std::vector<std::string> colours(int column, int row, int width, int height,
-                                            const std::map<char, uint8_t> &legend)
+                                            const std::map<char, uint8_t> &legend, const uint8_t *cells = textvga_ptr)
     {
         std::vector<std::string> out;
         for (int r = row; r < row + height; ++r) {
@@ -94,7 +91,7 @@ protected:
             for (int c = column; c < column + width; ++c) {
                 char letter = '?';
                 for (const auto &[l, a] : legend)
-                    if (a == attribute(c, r))
+                    if (a == cells[((r - 1) * 80 + c - 1) * 2 + 1])
                         letter = l;
                 line += letter;
             }

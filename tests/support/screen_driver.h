@@ -2,6 +2,7 @@
 // cell by cell, for the end-to-end fixtures. Columns and rows count from 1.
 // Members are public: some tests drive the program from tables of cases.
 #pragma once
+#include "support/scripted_input.h"
 #include "support/vga_cells.h"
 
 #include <gtest/gtest.h>
@@ -47,14 +48,14 @@ struct screen_driver {
         EXPECT_TRUE(found.empty()) << found << screen_text();
     }
 
-    void mouse(int code, int column, int row, char end)
+    void mouse(const std::string &report, int column, int row)
     {
-        term.send("\x1b[<" + std::to_string(code) + ";" + std::to_string(column) + ";" + std::to_string(row) + end);
+        term.send(report);
         pointer = {column, row};
     }
-    void press(int column, int row) { mouse(0, column, row, 'M'); }
-    void release(int column, int row) { mouse(0, column, row, 'm'); }
-    void drag_to(int column, int row) { mouse(32, column, row, 'M'); }
+    void press(int column, int row) { mouse(testing_support::press(column, row), column, row); }
+    void release(int column, int row) { mouse(testing_support::release(column, row), column, row); }
+    void drag_to(int column, int row) { mouse(testing_support::drag_to(column, row), column, row); }
     // Moves the pointer with no button held and waits until it shows there, its
     // cell's colours inverted: from then on the program has read all sent before.
     // The cell must be drawn in full first, for its colours before are the ones
@@ -64,7 +65,7 @@ struct screen_driver {
         if (pointer == std::pair{column, row})
             return;
         int bg = at(column, row).bg;
-        mouse(35, column, row, 'M');
+        mouse(hover(column, row), column, row);
         ASSERT_TRUE(term.wait_for([&] { return at(column, row).bg == (bg ^ 7); }))
             << "pointer at " << column << "," << row << ": background " << bg << ", now " << at(column, row).bg << "\n"
             << screen_text();

@@ -4,8 +4,8 @@
 // Columns and rows count from 1, as in the toolkit and in the mouse reports.
 #pragma once
 #include "support/pty_terminal.h"
+#include "support/vga_palette.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -15,14 +15,8 @@ const environment xterm_truecolor = {{"TERM", "xterm-256color"}, {"COLORTERM", "
 
 inline int vga_index(int red, int green, int blue)
 {
-    static constexpr std::array<std::array<int, 3>, 16> palette = {{
-        {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-        {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-        {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-        {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
-    }};
     for (int i = 0; i < 16; ++i)
-        if (palette[i] == std::array<int, 3>{red, green, blue})
+        if (vga_palette[i] == rgb{red, green, blue})
             return i;
     return -1;
 }

@@ -1,6 +1,7 @@
 #include "pc/host/text_view.h"
 
 #include "pc/host/cp437.h"
+#include "support/vga_palette.h"
 
 #include <gtest/gtest.h>
 #include <regex>
@@ -11,10 +12,7 @@ using pc::text_view::screen_writer;
 
 namespace {
 
-constexpr uint8_t vga[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
-                                {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
-                                {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                                {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+using testing_support::vga_palette;
 
 // A terminal that the writer's bytes go to, read back cell by cell.
 class virtual_terminal {
@@ -79,13 +77,13 @@ void expect_shown(const virtual_terminal &term, const frame &f)
             VTermScreenCell c = term.cell(row, column);
             uint8_t ch = f.cells[(row * 80 + column) * 2], attribute = f.cells[(row * 80 + column) * 2 + 1];
             ASSERT_EQ(c.chars[0], static_cast<uint32_t>(pc::host::cp437_glyphs[ch])) << row << "," << column;
-            const uint8_t *fg = vga[attribute & 15], *bg = vga[attribute >> 4];
-            ASSERT_EQ(c.fg.rgb.red, fg[0]) << row << "," << column;
-            ASSERT_EQ(c.fg.rgb.green, fg[1]) << row << "," << column;
-            ASSERT_EQ(c.fg.rgb.blue, fg[2]) << row << "," << column;
-            ASSERT_EQ(c.bg.rgb.red, bg[0]) << row << "," << column;
-            ASSERT_EQ(c.bg.rgb.green, bg[1]) << row << "," << column;
-            ASSERT_EQ(c.bg.rgb.blue, bg[2]) << row << "," << column;
+            const testing_support::rgb &fg = vga_palette[attribute & 15], &bg = vga_palette[attribute >> 4];
+            ASSERT_EQ(c.fg.rgb.red, fg.red) << row << "," << column;
+            ASSERT_EQ(c.fg.rgb.green, fg.green) << row << "," << column;
+            ASSERT_EQ(c.fg.rgb.blue, fg.blue) << row << "," << column;
+            ASSERT_EQ(c.bg.rgb.red, bg.red) << row << "," << column;
+            ASSERT_EQ(c.bg.rgb.green, bg.green) << row << "," << column;
+            ASSERT_EQ(c.bg.rgb.blue, bg.blue) << row << "," << column;
         }
 }
 
