@@ -27,8 +27,10 @@ static unsigned char *encode_plane(const unsigned char *line, int first, unsigne
 
 int main(int argc, char **argv)
 {
+    // clang-format off
     static const unsigned char header[128] = {0x0A, 5, 1, 8, 0, 0, 0, 0, 0x7F, 0x02, 0xDF, 0x01, 0x2C, 0x01, 0x2C, 0x01,
                                               [65] = 3, [66] = 0x80, [67] = 0x02, [68] = 1};
+    // clang-format on
     unsigned char line[line_bytes] = {0}, encoded[2 * line_bytes];
     if (argc != 3) {
         fprintf(stderr, "usage: plain_convert RAW PCX\n");

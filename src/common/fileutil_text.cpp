@@ -46,7 +46,8 @@ int read_piece(FILE *f, int &c, char *buffer, const int max_len, Ends ends, cons
 int read_eol(FILE *f, char *buffer, const int max_len)
 {
     int c = std::fgetc(f);
-    return read_piece(f, c, buffer, max_len, [](int k) { return k == '\n'; }, "read_eol");
+    auto line_end = [](int k) { return k == '\n'; };
+    return read_piece(f, c, buffer, max_len, line_end, "read_eol");
 }
 
 int read_word(FILE *f, char *buffer, const int max_len)
@@ -54,7 +55,8 @@ int read_word(FILE *f, char *buffer, const int max_len)
     int c;
     while (blank(c = std::fgetc(f))) {
     }
-    int status = read_piece(f, c, buffer, max_len, [](int k) { return k == '\n' || blank(k); }, "read_word");
+    auto word_end = [](int k) { return k == '\n' || blank(k); };
+    int status = read_piece(f, c, buffer, max_len, word_end, "read_word");
     return status == READ_OK && c == '\n' ? READ_EOL : status;
 }
 

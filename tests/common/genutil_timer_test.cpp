@@ -108,6 +108,7 @@ TEST_F(TaskList, TasksRunEveryNthTickWhileDispatchingIsOn)
     remove_timer_int();
 
     std::vector<std::string> texts = log();
+    // clang-format off
     std::vector<std::string> expected = {
         "Add task 0 of 20 to the task list (max_counter = 3)",
         "Add task 1 of 20 to the task list (max_counter = 0)",
@@ -116,6 +117,7 @@ TEST_F(TaskList, TasksRunEveryNthTickWhileDispatchingIsOn)
         "Replacing the Interrupt Timer with Original Routine",
         "Closing log file...",
     };
+    // clang-format on
     EXPECT_EQ(std::vector<std::string>(texts.begin() + 1, texts.end()), expected);
 }
 

@@ -20,6 +20,7 @@ TEST_F(Defaults, EachClassDrawsInItsOwnColours)
     LABEL_TEXT label;
     SCROLL_TEXT bar;
     LIST_TEXT list;
+    // clang-format off
     struct {
         const char *name;
         std::function<void()> draw;
@@ -70,6 +71,7 @@ TEST_F(Defaults, EachClassDrawsInItsOwnColours)
          },
          40, 5, 8, 3, {{'N', 0x07}, {'S', 0x70}, {'B', 0x30}}, {"SSSSSSSB", "NNNNNNNB", "NNNNNNNB"}},
     };
+    // clang-format on
     for (const auto &c : cases) {
         c.draw();
         EXPECT_EQ(colours(c.column, c.row, c.width, c.height, c.legend), c.picture) << c.name;

@@ -14,6 +14,7 @@ namespace {
 using Strings = std::vector<std::string>;
 
 // msg_window("Note", "0123456789") at its place, (32, 9).
+// clang-format off
 const Strings note_box = {
     "╔══════ Note ══════╗",
     "║                  ║",
@@ -25,9 +26,11 @@ const Strings note_box = {
     "║                  ║",
     "╚══════════════════╝",
 };
+// clang-format on
 
 // error_window("Error", "Bad") at (32, 9): white on red, a yellow title, Ok blue on
 // grey with its shadow black on the red.
+// clang-format off
 const Strings error_box = {
     "╔═════ Error ══════╗",
     "║                  ║",
@@ -39,7 +42,9 @@ const Strings error_box = {
     "║                  ║",
     "╚══════════════════╝",
 };
+// clang-format on
 const std::map<char, uint8_t> error_legend = {{'F', 0x4F}, {'T', 0x4E}, {'B', 0x70}, {'C', 0x71}, {'S', 0x40}};
+// clang-format off
 const Strings error_colours = {
     "FFFFFFFTTTTTFFFFFFFF",
     "FFFFFFFFFFFFFFFFFFFF",
@@ -51,6 +56,7 @@ const Strings error_colours = {
     "FFFFFFFFFFFFFFFFFFFF",
     "FFFFFFFFFFFFFFFFFFFF",
 };
+// clang-format on
 
 class Dialog : public GuiTest {
 protected:
@@ -102,6 +108,7 @@ TEST_F(Dialog, MessageBoxGeometryAndColours)
     run([] { msg_window("Note", "0123456789"); }, {key::enter});
     EXPECT_EQ(shown_rows(32, 9, 20, 9), note_box);
     // A white frame on light grey, the title blue, the text and Ok's shadow black, Ok black on green.
+    // clang-format off
     const Strings note_colours = {
         "FFFFFFFFTTTTFFFFFFFF",
         "FFFFFFFFFFFFFFFFFFFF",
@@ -113,6 +120,7 @@ TEST_F(Dialog, MessageBoxGeometryAndColours)
         "FFFFFFFFFFFFFFFFFFFF",
         "FFFFFFFFFFFFFFFFFFFF",
     };
+    // clang-format on
     EXPECT_EQ(shown_colours(32, 9, 20, 9, {{'F', 0x7F}, {'T', 0x71}, {'K', 0x70}, {'B', 0x20}}), note_colours);
     EXPECT_EQ(after, before);
 
@@ -149,6 +157,7 @@ TEST_F(Dialog, PromptInputAndErrorColours)
              "║                        ║",
              "╚════════════════════════╝",
          },
+         // clang-format off
          {
              "FFFFFFFFFTTTTTTTTFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFF",
@@ -160,6 +169,7 @@ TEST_F(Dialog, PromptInputAndErrorColours)
              "FFFFFFFFFFFFFFFFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
+         // clang-format on
         {"input",
          [] {
              char value[16] = "abc";
@@ -181,6 +191,7 @@ TEST_F(Dialog, PromptInputAndErrorColours)
              "║                                   ║",
              "╚═══════════════════════════════════╝",
          },
+         // clang-format off
          {
              "FFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
@@ -193,6 +204,7 @@ TEST_F(Dialog, PromptInputAndErrorColours)
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
+         // clang-format on
         {"error",
          [] { error_window("Error", "Bad"); },
          {key::enter},
@@ -237,6 +249,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              "║                    ▀▀▀▀▀▀▀▀          ║",
              "╚══════════════════════════════════════╝",
          },
+         // clang-format off
          {
              "FFFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
@@ -246,6 +259,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              "FFFFFFFFFFFFFFFFFFFFFSSSSSSSSFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
+         // clang-format on
         {"prompt",
          [] {
              PROMPT_TEXT dialog;
@@ -261,6 +275,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              "║            ▀▀▀▀▀▀▀         ▀▀▀▀▀▀    ║",
              "╚══════════════════════════════════════╝",
          },
+         // clang-format off
          {
              "FFFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
@@ -270,6 +285,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              "FFFFFFFFFFFFFSSSSSSSFFFFFFFFFSSSSSSFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
+         // clang-format on
         {"input",
          [] {
              INPUT_TEXT dialog;
@@ -288,6 +304,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              "║            ▀▀▀▀▀▀          ▀▀▀▀▀▀▀▀  ║",
              "╚══════════════════════════════════════╝",
          },
+         // clang-format off
          {
              "FFFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
@@ -299,6 +316,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              "FFFFFFFFFFFFFSSSSSSFFFFFFFFFFSSSSSSSSFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
+         // clang-format on
     };
     for (auto &c : cases) {
         run(c.open, c.input);
@@ -378,6 +396,7 @@ TEST_F(Dialog, Heights)
         // More lines than the screen holds: H - 8 of them, the first ones, inside the box.
         {many,
          32, 1, 20,
+         // clang-format off
          {
              "╔══════ Note ══════╗",
              "║                  ║",
@@ -405,6 +424,7 @@ TEST_F(Dialog, Heights)
              "║                  ║",
              "╚══════════════════╝",
          }},
+         // clang-format on
     };
     for (const auto &c : cases) {
         run([&] { msg_window("Note", "%s", c.text.c_str()); }, {key::enter});

@@ -39,8 +39,8 @@ protected:
     }
     void TearDown() override { pc::test::clear_clock_ticks(); }
 
-    // Runs the dialog on queued input; the screen is taken at the waits named in looks.
-    int run(const script &input, const std::function<void()> &look = nullptr, int look_at = 0)
+    // Runs the dialog on queued input; look runs at the dialog's wait numbered look_at.
+    int run(const script &input, int look_at = 0, const std::function<void()> &look = nullptr)
     {
         before = screen();
         for (size_t i = 0; i < input.size(); ++i) {
@@ -90,7 +90,7 @@ protected:
 TEST_F(FileDialog, FirstScreen)
 {
     Strings box, box_colours;
-    int result = run({key::escape}, [&] {
+    int result = run({key::escape}, 0, [&] {
         box = rows(20, 5, 30, 18);
         box_colours = colours(20, 5, 30, 18, {{'F', 0x1F}, {'T', 0x1E}, {'E', 0x07}, {'D', 0x13},
                                               {'B', 0x30}, {'C', 0x34}, {'S', 0x10}});
@@ -103,6 +103,7 @@ TEST_F(FileDialog, FirstScreen)
                        "╔═══════════ Load ═══════════╗",
                        "║                            ║",
                        "║  first                     ║",
+                       // clang-format off
                        "║ " + line + "║",
                        "║                            ║",
                        "║                     Ok   ▄ ║",
@@ -119,6 +120,7 @@ TEST_F(FileDialog, FirstScreen)
                        "║                            ║",
                        "╚════════════════════════════╝",
                    }));
+                       // clang-format on
     // White on blue with a yellow title; the name field and the lists light grey on
     // black, the directory line cyan; the buttons and bars black on cyan, the
     // captions red, the shadows black.
@@ -153,12 +155,10 @@ TEST_F(FileDialog, KeysOnly)
     std::string shown_field;
     Strings inside;
     int result = run({repeat(key::tab, 4), key::down, key::down, key::down, key::enter, key::down, key::down,
-                      key::down, key::enter},
-                     [&] {
+                      key::down, key::enter}, 5, [&] {
                          shown_field = field();
                          inside = list_rows();
-                     },
-                     5);
+                     });
     // Enter on \ALPHA entered it; x.raw is the third entry there, after \.. and \INNER.
     EXPECT_EQ(inside, listing({"\\..", "\\INNER", "x.raw"}));
     EXPECT_EQ(shown_field, "\\ALPHA");  // the name field followed the keys
@@ -204,12 +204,10 @@ TEST_F(FileDialog, APatternInTheNameField)
 {
     Strings list;
     std::string kept;
-    run({typed("*.txt"), key::enter, key::escape},
-        [&] {
+    run({typed("*.txt"), key::enter, key::escape}, 4, [&] {
             list = list_rows();
             kept = field();
-        },
-        4);
+        });
     EXPECT_EQ(list, listing({"\\..", "\\BETA", "\\ALPHA", "note.txt"}));
     EXPECT_EQ(kept, "*.txt");
 }
@@ -237,7 +235,7 @@ TEST_F(FileDialog, MouseOnly)
         click(25, 14), click(40, 10),  // a.raw, Ok
     };
     // The first pass takes two pieces (its mouse query and its key test wait), later ones one.
-    int result = run(input, [&] { line_inside = trimmed(rows(22, 8, 27, 1)[0]); }, 5);
+    int result = run(input, 5, [&] { line_inside = trimmed(rows(22, 8, 27, 1)[0]); });
     EXPECT_NE(line_inside.find("BETA"), std::string::npos) << line_inside;
     EXPECT_EQ(result, 1);
     EXPECT_STREQ(name, "a.raw");
@@ -250,13 +248,13 @@ TEST_F(FileDialog, DrivesAndTheStartDirectory)
     // The drive list's Enter lists the drive with the field's text as the pattern.
     Strings list;
     std::strcpy(path, "C:alpha");
-    run({repeat(key::tab, 5), key::enter, key::escape}, [&] { list = list_rows(); }, 2);
+    run({repeat(key::tab, 5), key::enter, key::escape}, 2, [&] { list = list_rows(); });
     EXPECT_EQ(list, listing({"\\..", "\\INNER"}));  // no file called "first" there
     EXPECT_STREQ(path, "C:alpha");          // cancelled: as it was
     EXPECT_EQ(cwd(), start);
 
     std::strcpy(path, "no such place");
-    run({key::escape}, [&] { list = list_rows(); });
+    run({key::escape}, 0, [&] { list = list_rows(); });
     // A bad start directory is ignored.
     EXPECT_EQ(list, listing({"\\..", "\\BETA", "\\ALPHA", "a.raw", "b.raw", "longsc~1.raw"}));
 }
@@ -266,7 +264,7 @@ TEST_F(FileDialog, ALongDirectoryStaysInsideTheWindow)
     fs::create_directories("a-rather-long-directory-name/and-another-one-below");
     std::strcpy(path, "a-rather-long-directory-name/and-another-one-below");
     std::string line_row, directory;
-    run({key::escape}, [&] {
+    run({key::escape}, 0, [&] {
         line_row = rows(20, 8, 30, 1)[0];
         directory = cwd();
     });
@@ -281,14 +279,14 @@ TEST_F(FileDialog, AListFocusedLastTimeIsNotFocusedTheNextTime)
     run({repeat(key::tab, 4), key::down, key::escape});
     // A click on \BETA must give the list the focus, so that Down then moves it.
     std::string shown_field;
-    run({click(25, 12), key::down, key::escape}, [&] { shown_field = field(); }, 3);
+    run({click(25, 12), key::down, key::escape}, 3, [&] { shown_field = field(); });
     EXPECT_EQ(shown_field, "\\ALPHA");
 }
 
 TEST_F(FileDialog, APatternWithADriveAndTheRootListsTheRoot)
 {
     std::string line;
-    run({typed("C:\\*.zzz"), key::enter, key::escape}, [&] { line = trimmed(directory_line()); }, 4);
+    run({typed("C:\\*.zzz"), key::enter, key::escape}, 4, [&] { line = trimmed(directory_line()); });
     EXPECT_EQ(line, " C:\\");
     EXPECT_EQ(cwd(), start);
 }
@@ -300,12 +298,10 @@ TEST_F(FileDialog, TheDriveEntryListsAPatternInItsDirectory)
     std::string line;
     Strings list;
     int result = run({typed("alpha\\*.raw"), repeat(key::tab, 4), key::enter, repeat(key::tab, 4), key::down, key::down,
-                      key::down, key::enter},
-                     [&] {
+                      key::down, key::enter}, 6, [&] {
                          line = trimmed(directory_line());
                          list = list_rows();
-                     },
-                     6);
+                     });
     EXPECT_EQ(list, listing({"\\..", "\\INNER", "x.raw"}));
     EXPECT_NE(line.find("\\ALPHA"), std::string::npos) << line;
     EXPECT_EQ(result, 1);
@@ -318,7 +314,7 @@ TEST_F(FileDialog, EnteringADirectoryListsAllItsFiles)
 {
     std::strcpy(pattern, "*.txt");
     Strings list;
-    run({typed("\\alpha"), key::enter, key::escape}, [&] { list = list_rows(); }, 4);
+    run({typed("\\alpha"), key::enter, key::escape}, 4, [&] { list = list_rows(); });
     EXPECT_EQ(list, listing({"\\..", "\\INNER", "x.raw"}));
 }
 
@@ -447,7 +443,7 @@ TEST_F(FileDialog, ADirectoryLineOfTwentyFiveCharactersShowsWhole)
     fs::create_directories(inner);
     std::strcpy(path, inner.c_str());
     std::string line, shown_directory;
-    run({key::escape}, [&] {
+    run({key::escape}, 0, [&] {
         line = directory_line();
         shown_directory = cwd();
     });

@@ -364,6 +364,7 @@ void pick(ZorrawmTerminal &t, int index, const std::string &entry)
     t.click_accept();
 }
 
+// clang-format off
 const load_case load_cases[] = {
     {"PickedFromTheList",
      [] {
@@ -432,6 +433,7 @@ const load_case load_cases[] = {
      },
      "pic001.raw", "pic001.pcx", {"\\.."}, true, "sub/PIC001.RAW", "sub/pic001.pcx"},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Ways, ZorrawmLoad, ::testing::ValuesIn(load_cases),
                          [](const auto &info) { return std::string(info.param.name); });
