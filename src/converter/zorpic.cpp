@@ -18,6 +18,7 @@
 #include <string>
 
 int16_t zorpic_err_code = ZORPIC_ERR_NONE;
+// clang-format off
 const char *const zorpic_err_msg[6] = {
     "No errors",
     "Error reading from file",
@@ -26,6 +27,7 @@ const char *const zorpic_err_msg[6] = {
     "VESA mode not initialized",
     "No file specified",
 };
+// clang-format on
 
 namespace {
 

@@ -7,6 +7,7 @@ namespace {
 
 TEST(PrintableName, ControlsAreEscapedAndCharactersKept)
 {
+    // clang-format off
     struct {
         std::string name, shown;
     } cases[] = {
@@ -25,6 +26,7 @@ TEST(PrintableName, ControlsAreEscapedAndCharactersKept)
         {"\xed\xa0\x80", "\xed\xa0\\x80"},        // nor a surrogate
         {"cut \xe2\x80", "cut \xe2\\x80"},        // nor a sequence cut short
     };
+    // clang-format on
     for (const auto &c : cases)
         EXPECT_EQ(printable_name(c.name), c.shown) << c.name;
 }

@@ -55,6 +55,7 @@ using GetLine = ConsoleTest;
 
 TEST_F(GetLine, KeysEditTheLineUntilEnterEscapeTheLimitOrTheEnd)
 {
+    // clang-format off
     struct {
         Keys keys;
         int16_t max_len;
@@ -76,6 +77,7 @@ TEST_F(GetLine, KeysEditTheLineUntilEnterEscapeTheLimitOrTheEnd)
         {{}, 10, "", 0, " "},
         {{"a"}, 0, "", 0, " "},                                    // no room: nothing is stored
     };
+    // clang-format on
     for (const auto &c : cases) {
         // Exactly max_len + 1 bytes, so a byte written past them shows under ASan.
         auto buf = std::make_unique<char[]>(static_cast<size_t>(c.max_len) + 1);
@@ -115,6 +117,7 @@ using YesNo = ConsoleTest;
 
 TEST_F(YesNo, AnswersInEitherCaseAndNothingElse)
 {
+    // clang-format off
     struct {
         Keys keys;
         bool all;
@@ -144,6 +147,7 @@ TEST_F(YesNo, AnswersInEitherCaseAndNothingElse)
         {{"\x1b" "2", "n"}, true, 1},
         {{"\x1b[1;5S"}, true, 2},
     };
+    // clang-format on
     for (const auto &c : cases) {
         pc::bios_keyboard::clear();
         type(c.keys);
@@ -167,6 +171,7 @@ TEST(ParseCommand, LinesAgainstATable)
 {
     const COMMAND_TYPE table[] = {{"load", load}, {"quit", quit}, {nullptr, nullptr}};
     const std::string listing = "\n   Possible commands are...\n      load\n      quit";
+    // clang-format off
     struct {
         const char *line;
         int16_t result;
@@ -187,6 +192,7 @@ TEST(ParseCommand, LinesAgainstATable)
         {"  \t ", 0, nullptr, ""},            // a blank line runs nothing
         {nullptr, 0, nullptr, ""},
     };
+    // clang-format on
     for (const auto &c : cases) {
         handled.clear();
         std::string line = c.line ? c.line : "";
@@ -214,6 +220,7 @@ TEST(ParseCommand, TheTableEndsAtANullEntryAndTheLineLosesItsTrailingBlanks)
 
 TEST(PrintNumber, ThousandsSeparators)
 {
+    // clang-format off
     struct {
         uint32_t n;
         const char *text;
@@ -222,6 +229,7 @@ TEST(PrintNumber, ThousandsSeparators)
         {1000000, "1,000,000"}, {12345678, "12,345,678"}, {1000500000, "1,000,500,000"},
         {4294967295u, "4,294,967,295"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         testing::internal::CaptureStdout();
         print_number(c.n);

@@ -105,6 +105,7 @@ TEST_F(BorderedButton, PressReleaseAndAbandon)
 // The button is its face: columns 11 to 20, rows 6 to 8; the shadow is not.
 TEST_F(BorderedButton, TheShadowIsNoPartOfTheButton)
 {
+    // clang-format off
     struct {
         int column, row, code;
     } cases[] = {
@@ -115,6 +116,7 @@ TEST_F(BorderedButton, TheShadowIsNoPartOfTheButton)
         {15, 9, GUI_IDLE},  // its row
         {21, 9, GUI_IDLE},
     };
+    // clang-format on
     for (const auto &c : cases) {
         std::string at = std::to_string(c.column) + "," + std::to_string(c.row);
         give(hover(c.column, c.row));

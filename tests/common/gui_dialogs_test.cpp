@@ -132,6 +132,7 @@ TEST_F(Dialog, MessageBoxGeometryAndColours)
 
 TEST_F(Dialog, PromptInputAndErrorColours)
 {
+    // clang-format off
     struct {
         const char *name;
         std::function<void()> dialog;
@@ -157,7 +158,6 @@ TEST_F(Dialog, PromptInputAndErrorColours)
              "║                        ║",
              "╚════════════════════════╝",
          },
-         // clang-format off
          {
              "FFFFFFFFFTTTTTTTTFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFF",
@@ -169,7 +169,6 @@ TEST_F(Dialog, PromptInputAndErrorColours)
              "FFFFFFFFFFFFFFFFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
-         // clang-format on
         {"input",
          [] {
              char value[16] = "abc";
@@ -191,7 +190,6 @@ TEST_F(Dialog, PromptInputAndErrorColours)
              "║                                   ║",
              "╚═══════════════════════════════════╝",
          },
-         // clang-format off
          {
              "FFFFFFFFFFFFFFFFTTTTTFFFFFFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
@@ -204,7 +202,6 @@ TEST_F(Dialog, PromptInputAndErrorColours)
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
-         // clang-format on
         {"error",
          [] { error_window("Error", "Bad"); },
          {key::enter},
@@ -213,6 +210,7 @@ TEST_F(Dialog, PromptInputAndErrorColours)
          error_box,
          error_colours},
     };
+    // clang-format on
     for (auto &c : cases) {
         run(c.dialog, c.input);
         EXPECT_EQ(shown_rows(c.column, c.row, c.width, c.height), c.picture) << c.name;
@@ -360,6 +358,7 @@ TEST_F(Dialog, Heights)
     std::string many;
     for (int i = 1; i <= 30; ++i)
         many += "line " + std::to_string(i) + (i < 30 ? "\n" : "");
+    // clang-format off
     struct {
         std::string text;
         int column, row, width;
@@ -396,7 +395,6 @@ TEST_F(Dialog, Heights)
         // More lines than the screen holds: H - 8 of them, the first ones, inside the box.
         {many,
          32, 1, 20,
-         // clang-format off
          {
              "╔══════ Note ══════╗",
              "║                  ║",
@@ -424,8 +422,8 @@ TEST_F(Dialog, Heights)
              "║                  ║",
              "╚══════════════════╝",
          }},
-         // clang-format on
     };
+    // clang-format on
     for (const auto &c : cases) {
         run([&] { msg_window("Note", "%s", c.text.c_str()); }, {key::enter});
         int height = static_cast<int>(c.picture.size());
@@ -437,6 +435,7 @@ TEST_F(Dialog, Heights)
 TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
 {
     std::string wide = "Could not set the video mode: " + std::string(60, 'v') + " and some more words at its end";
+    // clang-format off
     struct {
         const char *name;
         std::function<void()> dialog;
@@ -456,6 +455,7 @@ TEST_F(Dialog, BoxesStayOnTheScreenAndInsideWhatTheySave)
          },
          {repeat(key::tab, 3), key::enter}},
     };
+    // clang-format on
     for (const auto &c : cases) {
         pattern();
         run(c.dialog, c.input);

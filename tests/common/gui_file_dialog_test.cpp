@@ -171,6 +171,7 @@ TEST_F(FileDialog, KeysOnly)
 
 TEST_F(FileDialog, TypedNames)
 {
+    // clang-format off
     struct {
         const char *name;
         script input;
@@ -185,6 +186,7 @@ TEST_F(FileDialog, TypedNames)
         {"a blank name is ignored", {typed(""), key::enter, click(40, 10), key::escape}, 0, "first", nullptr},
         {"Cancel", {click(40, 12)}, 0, "first", nullptr},
     };
+    // clang-format on
     for (const auto &c : cases) {
         std::strcpy(name, "first");
         path[0] = 0;

@@ -57,6 +57,7 @@ TEST_F(List, PictureOfAScrolledSelection)
 
 TEST_F(List, KeysMoveTheSelection)
 {
+    // clang-format off
     struct {
         int start, top;
         std::string key;
@@ -73,6 +74,7 @@ TEST_F(List, KeysMoveTheSelection)
         {4, 0, key::enter, 4, 0, GUI_DONE},
         {4, 0, type("x"), 4, 0, GUI_IDLE},
     };
+    // clang-format on
     for (const auto &c : cases) {
         list.select = static_cast<int16_t>(c.start);
         list.top = static_cast<int16_t>(c.top);

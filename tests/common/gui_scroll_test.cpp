@@ -87,6 +87,7 @@ TEST_F(Scroll, ClicksOnArrowsAndTrack)
 // A range that does not start at 0 maps from its own minimum.
 TEST_F(Scroll, RangesAwayFromZero)
 {
+    // clang-format off
     struct {
         int min, max;
         std::vector<std::pair<int, int>> value_rows, row_values;
@@ -94,6 +95,7 @@ TEST_F(Scroll, RangesAwayFromZero)
         {10, 109, {{10, 6}, {24, 6}, {60, 9}, {109, 13}, {9, 6}, {110, 13}}, {{6, 14}, {9, 56}, {13, 113}, {5, 10}, {15, 109}}},
         {-50, 49, {{-50, 6}, {0, 9}, {49, 13}, {-60, 6}}, {{6, -46}, {9, -3}, {5, -50}, {15, 49}}},
     };
+    // clang-format on
     for (const auto &c : cases) {
         SCROLL_TEXT ranged(40, 5, 10, c.min, c.max);
         for (auto [v, row] : c.value_rows)
@@ -118,6 +120,7 @@ TEST_F(Scroll, RangesAwayFromZero)
 
 TEST_F(Scroll, DraggingTheThumb)
 {
+    // clang-format off
     struct {
         const char *name;
         int to_row, to_column;
@@ -130,6 +133,7 @@ TEST_F(Scroll, DraggingTheThumb)
         {"two below", 16, 40, 50},
         {"sideways off the bar", 11, 70, 74},
     };
+    // clang-format on
     for (const auto &c : cases) {
         bar.dragging = 0;
         bar.change_absvalue(50);
@@ -168,6 +172,7 @@ TEST_F(Scroll, HoverLightsArrowsAndThumb)
 TEST_F(Scroll, KeysAndRanges)
 {
     SCROLL_TEXT window_bar(40, 5, 10, 0, 99);
+    // clang-format off
     struct {
         std::string key;
         int start, value, code;
@@ -176,6 +181,7 @@ TEST_F(Scroll, KeysAndRanges)
         {key::page_up, 5, 0, GUI_CHANGED}, {key::end, 3, 99, GUI_CHANGED},  {key::home, 99, 0, GUI_CHANGED},
         {key::down, 99, 99, GUI_IDLE},     {type("x"), 50, 50, GUI_IDLE},
     };
+    // clang-format on
     for (const auto &c : cases) {
         window_bar.value = static_cast<int16_t>(c.start);
         give(c.key);

@@ -24,6 +24,7 @@ protected:
 
 TEST_F(TextField, EditingKeys)
 {
+    // clang-format off
     struct {
         const char *start;
         int cursor;
@@ -43,6 +44,7 @@ TEST_F(TextField, EditingKeys)
         {"abcdefg", 3, type("x") + key::left, "abcdefg", 2},  // full: the character is ignored, Left still works
         {"ab", 1, key::tab, "ab", 1},                         // keys of nobody's: the field is left as it is
     };
+    // clang-format on
     for (const auto &c : cases) {
         field.change_text(c.start);
         field.cursor = static_cast<int16_t>(c.cursor);

@@ -35,6 +35,7 @@ TEST_F(Window, NothingHappensInAnEmptyPassAndChildrenAreNumberedInOrder)
 
 TEST_F(Window, FrameAndTitle)
 {
+    // clang-format off
     struct {
         const char *title;
         Strings top;
@@ -45,6 +46,7 @@ TEST_F(Window, FrameAndTitle)
         {"Abcdefgh", {" Abcdefgh "}},      // width - 2: the blanks take the corners
         {"Abcdefghijkl", {"Abcdefghij"}},  // wider than the window: cut to its top row
     };
+    // clang-format on
     for (const auto &c : cases) {
         pattern();
         WINDOW_TEXT window(3, 2, 10, 4, c.title, 1, 1, 1, 14, 15, 12);
@@ -154,6 +156,7 @@ TEST_F(Window, ClicksAndResultsOfChildren)
 TEST_F(Window, APressOnTheFrameDragsAndElsewhereNot)
 {
     // Window at columns 10-29, rows 5-12.
+    // clang-format off
     struct {
         int column, row;
         bool movable, drags;
@@ -163,6 +166,7 @@ TEST_F(Window, APressOnTheFrameDragsAndElsewhereNot)
         {20, 8, true, false},  {9, 5, true, false},  {30, 12, true, false}, {20, 13, true, false},
         {20, 5, false, false},
     };
+    // clang-format on
     for (const auto &c : cases) {
         WINDOW_TEXT window(10, 5, 20, 8, "Title", c.movable, 1, 1, 14, 15, 14);
         probe_widget child;
@@ -236,6 +240,7 @@ TEST_F(Window, HeldAtTheScreenEdgeUntilTheMouseComesBack)
 
 TEST_F(Window, MovesAreClampedToTheScreen)
 {
+    // clang-format off
     struct {
         int width, height, to_x, to_y, x, y, moved;
     } cases[] = {
@@ -243,6 +248,7 @@ TEST_F(Window, MovesAreClampedToTheScreen)
         {80, 8, 5, 3, 1, 3, 1},        {80, 8, 1, 3, 1, 3, 0},  // as wide as the screen: no sideways move
         {20, 8, 10, 5, 10, 5, 0},
     };
+    // clang-format on
     for (const auto &c : cases) {
         pattern();
         WINDOW_TEXT window(c.width == 80 ? 1 : 10, c.width == 80 ? 3 : 5, c.width, c.height, nullptr, 1, 1, 1, 14,

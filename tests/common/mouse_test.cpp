@@ -26,6 +26,7 @@ protected:
 TEST_F(Mouse, CellsFromDriverPixels)
 {
     start(true);
+    // clang-format off
     struct {
         const char *report;
         int x, y;
@@ -34,6 +35,7 @@ TEST_F(Mouse, CellsFromDriverPixels)
         {"\x1b[<35;120;60M", 80, 25},  // beyond the screen: the driver's range holds it
         {"\x1b[<35;80;25M", 80, 25},
     };
+    // clang-format on
     for (const auto &c : cases) {
         pc::test::terminal_input(c.report);
         object->check(0);

@@ -10,6 +10,7 @@ namespace {
 
 TEST(StringHelpers, InsertAndDeleteCharacters)
 {
+    // clang-format off
     struct {
         const char *text;
         int16_t pos;
@@ -18,6 +19,7 @@ TEST(StringHelpers, InsertAndDeleteCharacters)
         {"abc", 0, "dabc", "bc"}, {"abc", 1, "adbc", "ac"}, {"abc", 3, "abcd", "abc"},
         {"abc", 4, "abc", "abc"}, {"abc", -1, "abc", "abc"}, {"", 0, "d", ""},
     };
+    // clang-format on
     for (const auto &c : cases) {
         char buffer[16];
         std::strcpy(buffer, c.text);

@@ -75,6 +75,7 @@ TEST_F(SvgaDraw, PointsLandInTheirBankAndEachSelectsIt)
 TEST_F(SvgaDraw, FifteenBitPointsAreTwoBytesLowFirst)
 {
     ASSERT_EQ(install_vesa(640, 480, 16), 1);
+    // clang-format off
     struct {
         int16_t x, y;
         uint16_t red, green, blue;
@@ -87,6 +88,7 @@ TEST_F(SvgaDraw, FifteenBitPointsAreTwoBytesLowFirst)
         {127, 51, 0x00, 0x00, 0xF8, 65534, 0x1F, 0x00},
         {639, 479, 0xF8, 0x00, 0x00, 614398, 0x00, 0x7C},
     };
+    // clang-format on
     for (const auto &c : cases) {
         ASSERT_EQ(install_vesa(640, 480, 16), 1);
         EXPECT_EQ(selections([&] { sv_pset_15(c.x, c.y, c.red, c.green, c.blue); }), 1u);
@@ -218,6 +220,7 @@ TEST_F(SvgaDraw, PointsOffTheScreenAreLeftOut)
 // it. The whole line is drawn, shifted, on the larger screen of 1024 x 768.
 TEST_F(SvgaDraw, LinesPartlyOffTheScreenKeepTheirPixelsOnIt)
 {
+    // clang-format off
     struct {
         int16_t x1, y1, x2, y2;
         int16_t shift_x, shift_y;  // puts the whole line on the larger screen
@@ -226,6 +229,7 @@ TEST_F(SvgaDraw, LinesPartlyOffTheScreenKeepTheirPixelsOnIt)
         {-100, -50, 800, 600, 100, 50}, {700, -30, -200, 400, 250, 30}, {320, -200, 330, 560, 0, 200},
         {-300, 240, 700, 241, 300, 0},
     };
+    // clang-format on
     for (const auto &c : cases) {
         ASSERT_EQ(install_vesa(1024, 768, 8), 1);
         sv_line(static_cast<int16_t>(c.x1 + c.shift_x), static_cast<int16_t>(c.y1 + c.shift_y),

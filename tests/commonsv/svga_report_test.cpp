@@ -59,6 +59,7 @@ pc::card_config card_with(const std::function<void(pc::card_config &)> &change)
 
 TEST_F(SvgaReport, ControllerReport)
 {
+    // clang-format off
     struct {
         const char *name;
         pc::card_config card;
@@ -103,6 +104,7 @@ TEST_F(SvgaReport, ControllerReport)
          "\nVESA Information:\n   Error: No VESA found!\n",
          "VESA Information:\r\n   Error: No VESA found!\r\n\r\n"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         report r = run(c.card, display_vesa_info);
         EXPECT_EQ(r.console, c.console) << c.name;

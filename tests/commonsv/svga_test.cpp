@@ -74,6 +74,7 @@ TEST_F(Svga, InstallFailuresGiveTheirCodes)
                                                : direct_mode(static_cast<uint16_t>(0x200 + i), 320, 200, 16));
         return card;
     };
+    // clang-format off
     struct {
         const char *name;
         pc::card_config card;
@@ -93,6 +94,7 @@ TEST_F(Svga, InstallFailuresGiveTheirCodes)
         {"match at position 51", many_modes(60, 50), VESA_ERR_NO_MODE},
         {"match at position 50", many_modes(60, 49), VESA_ERR_NONE},
     };
+    // clang-format on
     for (auto &c : cases) {
         pc::test::configure_card(c.card);
         vesa_present = 0;

@@ -73,6 +73,7 @@ TEST_F(Display, PixelsBecomeFiveBitsAColour)
 
 TEST_F(Display, BanksChangeEvery32768Pixels)
 {
+    // clang-format off
     struct {
         size_t file_size;
         size_t pixels;
@@ -81,6 +82,7 @@ TEST_F(Display, BanksChangeEvery32768Pixels)
         {921600, 307200, 10}, {921601, 307200, 10}, {921602, 307200, 10},
         {32768 * 3, 32768, 2}, {32767 * 3, 32767, 1}, {0, 0, 1},
     };
+    // clang-format on
     for (const auto &c : cases) {
         ASSERT_EQ(install_vesa(640, 480, 16), 1);  // cleared memory for each case
         bytes raw = patterned(c.file_size);

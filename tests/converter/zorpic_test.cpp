@@ -232,6 +232,7 @@ TEST_F(WritePcx, FailuresLeaveAnEarlierPcxUntouched)
     const bytes good = {'g', 'o', 'o', 'd'};
     fs::create_directory("FOLDER.RAW");
     write_bytes("PIC.RAW", patterned_raw(line_size * 3));
+    // clang-format off
     struct {
         const char *name;
         const char *raw;
@@ -248,6 +249,7 @@ TEST_F(WritePcx, FailuresLeaveAnEarlierPcxUntouched)
          "Error: Failed to open RAW file 'folder.raw' for reading"},
         {"PCX is the RAW", "pic.raw", "PIC.raw", ZORPIC_ERR_OPEN, "Error: PCX file 'PIC.raw' is the RAW file 'pic.raw' itself"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         write_bytes("OLD.PCX", good);
         open_log_file("test.log");

@@ -20,6 +20,7 @@ testing_support::process_result run_with_input(const std::string &input)
 
 TEST(ConsoleInput, TheEndOfStandardInputEndsTheLineAndAnswersAsEscape)
 {
+    // clang-format off
     struct {
         std::string input;
         std::string tail;
@@ -31,6 +32,7 @@ TEST(ConsoleInput, TheEndOfStandardInputEndsTheLineAndAnswersAsEscape)
         // More keys than the keyboard buffer holds wait in turn instead of being lost.
         {"abcdefghijklmnopqrstuvwxyz0123\\ry", "\nline 1 'abcdefghijklmnopqrstuvwxyz0123'\nanswer 0\n"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         auto result = run_with_input(c.input);
         EXPECT_EQ(result.status, 0) << c.input;

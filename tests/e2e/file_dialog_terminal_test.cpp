@@ -403,6 +403,7 @@ TEST_F(FileDialogTerminal, EscapeFromEveryWidgetKeepsTheNameThePathAndTheScreen)
     ASSERT_TRUE(answered("file answered 1: pic001\\.raw in " + start_pattern));
     const std::string kept = "file answered 0: pic001\\.raw in " + literal(answered_path());
 
+    // clang-format off
     struct widget_case {
         const char *widget;
         const char *keys;  // Tabs to it, and a change that Escape must drop
@@ -415,6 +416,7 @@ TEST_F(FileDialogTerminal, EscapeFromEveryWidgetKeepsTheNameThePathAndTheScreen)
         {"file list", "\t\t\t\t\x1b[B", "\\..", 28, 9},
         {"drive list", "\t\t\t\t\t", "pic001.raw", 47, 14},
     };
+    // clang-format on
     for (const widget_case &c : cases) {
         SCOPED_TRACE(c.widget);
         const screen before = grab();

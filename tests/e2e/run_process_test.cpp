@@ -26,6 +26,7 @@ TEST(RunProcess, AProgramThatHangsIsStoppedWithWhatItStarted)
 {
     testing_support::process_options quick;
     quick.time_limit = 500ms;
+    // clang-format off
     struct {
         const char *script;
     } cases[] = {
@@ -33,6 +34,7 @@ TEST(RunProcess, AProgramThatHangsIsStoppedWithWhatItStarted)
         {"sleep 1000 & echo $!; wait"},  // a child of its own holds the output open
         {"exec >/dev/null 2>&1; echo started; exec sleep 1000"},  // output closed, still running
     };
+    // clang-format on
     for (const auto &c : cases) {
         auto begun = std::chrono::steady_clock::now();
         auto r = testing_support::run_process("/bin/sh", {"-c", c.script}, quick);

@@ -48,6 +48,7 @@ TEST_F(TerminalIo, CellsAppearWithTheirGlyphsAndColours)
 TEST_F(TerminalIo, KeysAreDecodedAndEchoed)
 {
     start();
+    // clang-format off
     struct {
         const char *typed;
         const char *echo;
@@ -56,6 +57,7 @@ TEST_F(TerminalIo, KeysAreDecodedAndEchoed)
         {"\x1b[3~", "key char=0 code=211"}, {"\x1bOP", "key char=0 code=59"}, {"\r", "key char=0 code=28"},
         {"\x7f", "key char=0 code=14"},  {"\xc3\xa9", "key char=130 code=0"}, {"\x1b", "key char=0 code=1"},
     };
+    // clang-format on
     for (const auto &c : cases) {
         term.send(c.typed);
         EXPECT_TRUE(term.wait_for([&] { return row_is(term, 9, c.echo); })) << c.echo << "\n" << term.row_text(9);

@@ -252,6 +252,7 @@ TEST_F(ToolkitTerminal, FieldTakesTypingAndTabWalksTheFocus)
         const char *text;
         int insertion;
     };
+    // clang-format off
     const step steps[] = {
         {"pig", "pig", 3},  // p and i are plain letters while the field has the focus
         {"\x1b[D", "pig", 2},
@@ -267,6 +268,7 @@ TEST_F(ToolkitTerminal, FieldTakesTypingAndTabWalksTheFocus)
         {"X", "iX", 2},
         {"\x1b[D\x1b[C", "iX", 2},
     };
+    // clang-format on
     for (const step &s : steps) {
         term.send(s.keys);
         ASSERT_TRUE(reached(s.text, s.insertion)) << "after the keys giving " << s.text << " at " << s.insertion;
@@ -362,6 +364,7 @@ TEST_F(ToolkitTerminal, PromptAndInputBoxesAnswerOnTheStatusRow)
         std::function<void()> answer;
         const char *status;
     };
+    // clang-format off
     const dialog_case cases[] = {
         {"p", "Go on?", [&] { term.send("y"); }, "prompt answered 1"},
         {"p", "Go on?", [&] { term.send("Y"); }, "prompt answered 1"},
@@ -377,6 +380,7 @@ TEST_F(ToolkitTerminal, PromptAndInputBoxesAnswerOnTheStatusRow)
          },
          "input answered 1: started"},
     };
+    // clang-format on
     for (const dialog_case &c : cases) {
         SCOPED_TRACE(c.status);
         term.send(c.key);

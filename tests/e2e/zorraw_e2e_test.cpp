@@ -111,6 +111,7 @@ protected:
 
 TEST_F(Zorraw, ArgumentsDecideWhatIsDone)
 {
+    // clang-format off
     struct {
         std::vector<std::string> args;
         int status;
@@ -152,6 +153,7 @@ TEST_F(Zorraw, ArgumentsDecideWhatIsDone)
         {{"folder", "/c"}, 0, converting("folder.raw", "folder.pcx", failure("Could not open file")), "", ""},
         {{"shot.pcx", "/c"}, 0, converting("shot.pcx", "shot.pcx", failure("Could not open file")), "", ""},
     };
+    // clang-format on
     write_bytes("A.", small_raw('.'));
     write_bytes("A.B", small_raw('b'));
     write_bytes("ZIP.RAW", small_raw('Z'));

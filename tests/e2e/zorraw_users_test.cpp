@@ -65,6 +65,7 @@ TEST_F(ZorrawUser, HelpVersionAndPathsFromTheRoot)
     std::string root = dir.path().string();
     for (char &c : root)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // clang-format off
     struct {
         std::vector<std::string> args;
         int status;
@@ -85,6 +86,7 @@ TEST_F(ZorrawUser, HelpVersionAndPathsFromTheRoot)
         {{"/pic001", "/c"}, 0, "\nNothing to do!\n", ""},
         {{"pic001", "/p:shots/out", "/menu"}, 1, "", ""},
     };
+    // clang-format on
     for (const auto &c : cases) {
         std::string shown;
         for (const auto &a : c.args)
@@ -140,6 +142,7 @@ TEST_F(ZorrawUser, AFailureNamesTheFileAndTheReasonOnStandardError)
     write_bytes("PIC001.PCX", {'o', 'l', 'd'});
     fs::create_directory("shots");
     fs::create_directory("taken.pcx");
+    // clang-format off
     struct {
         std::vector<std::string> args;
         std::string out;
@@ -160,6 +163,7 @@ TEST_F(ZorrawUser, AFailureNamesTheFileAndTheReasonOnStandardError)
         {{"missing", "/d", "/c"}, "\nError: Could not display image 'missing.raw' (Could not open file)!\n",
          "zorraw: cannot open 'missing.raw': No such file or directory\n", {}},
     };
+    // clang-format on
     write_bytes("A.", picture('.', 921600));
     for (const auto &c : cases) {
         auto r = run_process(ZORRAW_EXE, c.args, c.options);
@@ -201,6 +205,7 @@ TEST_F(ZorrawUser, AReadThatFailsHalfWayKeepsTheEarlierPcx)
 
 TEST_F(ZorrawUser, ARawOfAnotherSizeConvertsAndSaysWhatThePcxHolds)
 {
+    // clang-format off
     struct {
         size_t size;
         std::string err;  // empty: nothing said
@@ -214,6 +219,7 @@ TEST_F(ZorrawUser, ARawOfAnotherSizeConvertsAndSaysWhatThePcxHolds)
          "first 480\n",
          482},
     };
+    // clang-format on
     for (const auto &c : cases) {
         write_bytes("PIC.RAW", picture('z', c.size));
         auto r = run_process(ZORRAW_EXE, {"pic", "/c"});

@@ -145,6 +145,7 @@ bool kitty_key(int code, modifiers m, int text, key_press &k)
         uint8_t ascii, make;
         bool grey, stores;
     };
+    // clang-format off
     static const special specials[] = {
         {27, 27, 1, false, true},     {13, 13, 28, false, true},    {9, 9, 15, false, true},
         {127, 8, 14, false, true},    {57441, 0, 0x2A, false, false}, {57447, 0, 0x36, false, false},
@@ -157,6 +158,7 @@ bool kitty_key(int code, modifiers m, int text, key_press &k)
         {57410, '/', 53, true, true},  {57411, '*', 55, false, true},  {57412, '-', 74, false, true},
         {57413, '+', 78, false, true}, {57414, 13, 28, true, true},
     };
+    // clang-format on
     // KP_LEFT to KP_BEGIN: the keypad with Num Lock off.
     static const cursor_key keypad[] = {left, right, up, down, page_up, page_down, home, end, insert, del, keypad_5};
     if (code >= 57417 && code <= 57427) {

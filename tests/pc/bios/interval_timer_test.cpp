@@ -105,6 +105,7 @@ TEST_F(IntervalTimer, TicksComeWithTheClockAtTheEntryPoints)
     EXPECT_EQ(user_ticks, 1);
 
     // Ticks missed while the program was busy come at its next entry, whichever.
+    // clang-format off
     struct {
         const char *entry;
         void (*call)();
@@ -114,6 +115,7 @@ TEST_F(IntervalTimer, TicksComeWithTheClockAtTheEntryPoints)
         {"DOS time", [] { pc::dos_time t; pc::gettime(t); }},
         {"mouse call", [] { pc::regs r; r.ax = 3; pc::int86(0x33, r); }},
     };
+    // clang-format on
     for (const auto &e : entries) {
         int before = user_ticks;
         pc::test::advance_timer_clock(periods(65536, 3));

@@ -111,6 +111,7 @@ TEST(DosDrives, COnlyAndAlwaysCurrent)
 // back to its own host entry.
 TEST_F(DosDirectory, HostNamesGetDosNamesOrAliases)
 {
+    // clang-format off
     struct {
         const char *host;
         const char *dos;  // in the order of the listing
@@ -141,6 +142,7 @@ TEST_F(DosDirectory, HostNamesGetDosNamesOrAliases)
         {"\xe2\x98\x85.raw", "_~1.RAW", 0x20},
         {" .txt", "~1.TXT", 0x20},
     };
+    // clang-format on
     for (const auto &e : entries) {
         if (e.attrib & pc::FA_DIREC)
             fs::create_directory(e.host);
@@ -346,6 +348,7 @@ TEST_F(DosDirectory, ChdirFailuresLeaveTheDirectory)
     deep += std::string(rest - 1, 'E');
     fs::create_directories(deep + "/X");
 
+    // clang-format off
     struct {
         std::string path;
         int error;
@@ -356,6 +359,7 @@ TEST_F(DosDirectory, ChdirFailuresLeaveTheDirectory)
         {"C:\\..", ENOENT}, {"\\..\\" + base.substr(3), ENOENT},  // nothing lies above a root
         {deep + "/X", ENAMETOOLONG},
     };
+    // clang-format on
     for (const auto &f : failures) {
         errno = 0;
         EXPECT_EQ(pc::chdir(f.path.c_str()), -1) << f.path;
@@ -416,6 +420,7 @@ TEST_F(DosDirectory, WildcardsMatchNameAndExtensionApart)
     }
     using list = std::vector<std::string>;
     std::string under = base.substr(2);
+    // clang-format off
     struct {
         std::string pattern;
         int attrib;
@@ -446,6 +451,7 @@ TEST_F(DosDirectory, WildcardsMatchNameAndExtensionApart)
         {"nodir\\*.*", 0, {}},
         {"SHOTS\\", 0, {}},
     };
+    // clang-format on
     for (const auto &c : cases) {
         EXPECT_EQ(names(c.pattern, c.attrib), c.expected) << c.pattern << " " << c.attrib;
         if (c.expected.empty()) {

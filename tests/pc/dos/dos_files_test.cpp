@@ -87,6 +87,7 @@ protected:
 
 TEST_F(DosFiles, NamesResolveCaseInsensitivelyWithEitherSlash)
 {
+    // clang-format off
     struct {
         const char *dos_name;
         bool for_create;
@@ -107,6 +108,7 @@ TEST_F(DosFiles, NamesResolveCaseInsensitivelyWithEitherSlash)
         {"d:\\x.pcx", true, nullptr},               // the only drive is C:
         {"", false, nullptr},
     };
+    // clang-format on
     for (const auto &c : cases) {
         std::string host;
         bool found = pc::dos_host_path(c.dos_name, c.for_create, host);
@@ -131,6 +133,7 @@ TEST_F(DosFiles, ASpellingIsFoundAlikeInALargeDirectory)
     }
     for (const char *file : {"mixed.tXT", "Mixed.Txt", "dup.A", "DUP.a", "Exact.Raw", "zz.zz"})
         std::ofstream(std::string("big/") + file).put('x');
+    // clang-format off
     struct {
         const char *dos_name;
         const char *host_path;
@@ -139,6 +142,7 @@ TEST_F(DosFiles, ASpellingIsFoundAlikeInALargeDirectory)
         {"big\\ZZ.ZZ", "big/zz.zz"},         {"big\\FILLER0042.RAW", "big/filler0042.raw"},
         {"big\\missing.raw", nullptr},
     };
+    // clang-format on
     for (const auto &c : cases) {
         std::string host;
         bool found = pc::dos_host_path(c.dos_name, false, host);

@@ -48,6 +48,7 @@ std::vector<input_event> decode(std::initializer_list<std::string> chunks, bool 
 
 TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
 {
+    // clang-format off
     struct {
         const char *name;
         std::initializer_list<std::string> chunks;
@@ -106,6 +107,7 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
          {attributes(true), attributes(false), attributes(false)}},
         {"mouse report split", {"\x1b[<0;1", "0;5M"}, {mouse(mouse_report::press, 0, 10, 5)}},
     };
+    // clang-format on
     for (const auto &c : cases)
         EXPECT_EQ(decode(c.chunks), c.events) << c.name;
 }
@@ -123,6 +125,7 @@ TEST(InputDecoder, KittyKeyboardProtocolGivesPressesAndReleases)
     answer.type = input_event::keyboard_protocol;
     EXPECT_EQ(decode({"\x1b[?0u"}), std::vector<input_event>{answer});
 
+    // clang-format off
     struct {
         const char *name;
         const char *bytes;
@@ -145,6 +148,7 @@ TEST(InputDecoder, KittyKeyboardProtocolGivesPressesAndReleases)
           stroke(key(0, 76, 76), key_press::down)}},
         {"a key with no place", "\x1b[57376u", {}},
     };
+    // clang-format on
     for (const auto &c : cases) {
         input_decoder d;
         d.report_releases(true);

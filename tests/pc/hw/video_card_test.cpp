@@ -126,6 +126,7 @@ TEST_F(VideoCard, ACardWhoseMemoryTheHostCannotGiveSetsNoMode)
 
 TEST_F(VideoCard, ControllerBlockFollowsTheCard)
 {
+    // clang-format off
     struct {
         uint32_t memory_kib;
         uint32_t capabilities;
@@ -139,6 +140,7 @@ TEST_F(VideoCard, ControllerBlockFollowsTheCard)
         {32, 0, 1, 1, 1, 0},             // less than a bank: the card has one all the same
         {1024, 0, 20000, 16, 16127, 15},  // more modes than the ROM holds: the list stops inside it
     };
+    // clang-format on
     for (const auto &c : cases) {
         pc::card_config card = pc::default_card();
         card.memory_kib = c.memory_kib;
@@ -169,6 +171,7 @@ TEST_F(VideoCard, ControllerBlockFollowsTheCard)
 TEST_F(VideoCard, EightBitPixelsShowInTheVgaColours)
 {
     ASSERT_EQ(vbe(0x4F02, 0x101), 0x004F);
+    // clang-format off
     struct {
         uint8_t index, red, green, blue;
     } cases[] = {
@@ -176,6 +179,7 @@ TEST_F(VideoCard, EightBitPixelsShowInTheVgaColours)
         {16, 0, 0, 0},      {31, 255, 255, 255}, {32, 0, 0, 255},  {40, 255, 0, 0},  {44, 255, 255, 0},
         {48, 0, 255, 0},    {52, 0, 255, 255},  {248, 0, 0, 0},    {255, 0, 0, 0},
     };
+    // clang-format on
     for (size_t i = 0; i < std::size(cases); ++i)
         window()[i] = cases[i].index;
     std::vector<uint8_t> rgb = pc::picture::decode(*pc::card::current_mode(), pc::card::memory());
