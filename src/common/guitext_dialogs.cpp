@@ -13,19 +13,23 @@ using guitext::make_part;
 
 MESSAGE_TEXT::MESSAGE_TEXT()
 {
+    // clang-format off
     window = make_part<WINDOW_TEXT>("MESSAGE_TEXT - window", 1, 1, 40, 7, "", 1, 1, vga::blue, vga::white, vga::white, vga::yellow);
     ok_button = make_part<BUTTON_TEXT>("MESSAGE_TEXT - ok_button", 1, 1, 8, 1, 0, "Ok", nullptr, vga::black, vga::red, vga::cyan);
     label = make_part<LABEL_TEXT>("MESSAGE_TEXT - label", 1, 1, "", vga::white, vga::blue);
+    // clang-format on
     ok_index = static_cast<int16_t>(window->open(20, 4, ok_button));
     window->open(10, 2, label);
 }
 
 PROMPT_TEXT::PROMPT_TEXT()
 {
+    // clang-format off
     window = make_part<WINDOW_TEXT>("PROMPT_TEXT - window", 1, 1, 40, 7, "", 1, 1, vga::blue, vga::white, vga::white, vga::yellow);
     yes_button = make_part<BUTTON_TEXT>("PROMPT_TEXT - yes_button", 1, 1, 7, 1, 0, "Yes", nullptr, vga::black, vga::red, vga::cyan);
     no_button = make_part<BUTTON_TEXT>("PROMPT_TEXT - no_button", 1, 1, 6, 1, 0, "No", nullptr, vga::black, vga::red, vga::cyan);
     label = make_part<LABEL_TEXT>("PROMPT_TEXT - label", 1, 1, "", vga::white, vga::blue);
+    // clang-format on
     yes_index = static_cast<int16_t>(window->open(12, 4, yes_button));
     no_index = static_cast<int16_t>(window->open(28, 4, no_button));
     window->open(10, 2, label);
@@ -33,11 +37,13 @@ PROMPT_TEXT::PROMPT_TEXT()
 
 INPUT_TEXT::INPUT_TEXT()
 {
+    // clang-format off
     window = make_part<WINDOW_TEXT>("INPUT_TEXT - window", 1, 1, 40, 9, "", 1, 1, vga::blue, vga::white, vga::white, vga::yellow);
     ok_button = make_part<BUTTON_TEXT>("INPUT_TEXT - ok_button", 1, 1, 6, 1, 0, "Ok", nullptr, vga::black, vga::red, vga::cyan);
     cancel_button = make_part<BUTTON_TEXT>("INPUT_TEXT - cancel_button", 1, 1, 8, 1, 0, "Cancel", nullptr, vga::black, vga::red, vga::cyan);
     input_field = make_part<TEXT_FIELD_TEXT>("INPUT_TEXT - input_field", 1, 1, 15, "Enter Value:", vga::yellow, vga::blue, vga::light_grey, vga::black);
     label = make_part<LABEL_TEXT>("INPUT_TEXT - label", 1, 1, "", vga::white, vga::blue);
+    // clang-format on
     ok_index = static_cast<int16_t>(window->open(12, 6, ok_button));
     cancel_index = static_cast<int16_t>(window->open(28, 6, cancel_button));
     field_index = static_cast<int16_t>(window->open(28, 4, input_field));

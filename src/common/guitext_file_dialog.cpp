@@ -11,12 +11,14 @@ constexpr int window_width = 30, window_height = 18;
 
 FILE_TEXT::FILE_TEXT()
 {
+    // clang-format off
     window = make_part<WINDOW_TEXT>("FILE_TEXT - window", 1, 1, window_width, window_height, "Load", 1, 1, vga::blue, vga::white, vga::white, vga::yellow);
     name_field = make_part<TEXT_FIELD_TEXT>("FILE_TEXT - name_field", 1, 1, 16, nullptr, vga::yellow, vga::blue, vga::light_grey, vga::black);
     ok_button = make_part<BUTTON_TEXT>("FILE_TEXT - ok_button", 1, 1, 8, 1, 0, "Ok", nullptr, vga::black, vga::red, vga::cyan);
     cancel_button = make_part<BUTTON_TEXT>("FILE_TEXT - cancel_button", 1, 1, 8, 1, 0, "Cancel", nullptr, vga::black, vga::red, vga::cyan);
     file_list = make_part<LIST_TEXT>("FILE_TEXT - file_list", 1, 1, 15, 10, 10);
     drive_list = make_part<LIST_TEXT>("FILE_TEXT - drive_list", 1, 1, 5, 5, 5);
+    // clang-format on
     name_index = static_cast<int16_t>(window->open(3, 2, name_field));
     ok_index = static_cast<int16_t>(window->open(19, 5, ok_button));
     cancel_index = static_cast<int16_t>(window->open(19, 7, cancel_button));

@@ -39,6 +39,7 @@ void KEYBOARD_TYPE::check()
         get_key();
         int16_t e = key_char;
         key_char = 0;
+        // clang-format off
         switch (e) {
         case key_scan_home: key_code = key_home; break;
         case key_scan_pgup: key_code = key_pgup; break;
@@ -50,6 +51,7 @@ void KEYBOARD_TYPE::check()
         case key_scan_pad_5: key_code = 0; key_char = '5'; break;
         default: key_code = e; break;
         }
+        // clang-format on
         return;
     }
     // The Ctrl-Z given at every read after the end of the input answers as

@@ -434,6 +434,7 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
                    && put_word(pcx, 300) && put_word(pcx, 300)    // dots per inch
                    && put_zeros(pcx, 48)                          // 16-colour palette
                    && put_byte(pcx, 0);                           // reserved
+
     if (!put_byte(pcx, 3)) {  // planes
         tell("cannot write", pcx_name, errno);
         close_new_file(target, false);
