@@ -7,14 +7,14 @@
 //   build/release/bench/file_dialog_bench
 //
 // Targets: opening under 150 ms; a Page Down in the list under 1 ms and 4 KB.
-#include "widget_screen.h"
 #include "common/guitext.h"
 #include "common/keyboard.h"
 #include "common/mouseasm.h"
 #include "common/screen.h"
+#include "pc/bios/interrupts.h"
 #include "pc/host/host.h"
 #include "pc/host/text_view.h"
-#include "pc/bios/interrupts.h"
+#include "widget_screen.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

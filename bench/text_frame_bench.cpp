@@ -5,13 +5,13 @@
 //   build/release/bench/text_frame_bench
 //
 // Targets: a one-cell drag step under 6 KB and 1 ms, opening a message box under 4 KB.
-#include "widget_screen.h"
 #include "common/guitext.h"
 #include "common/mouseasm.h"
 #include "common/screen.h"
+#include "pc/bios/interrupts.h"
 #include "pc/host/host.h"
 #include "pc/host/text_view.h"
-#include "pc/bios/interrupts.h"
+#include "widget_screen.h"
 
 #include <benchmark/benchmark.h>
 #include <cstring>

@@ -10,8 +10,8 @@
 // tick due no more than one clock read; a key test as dear hooked as unhooked.
 #include "common/genutil.h"
 #include "pc/bios/bios_keyboard.h"
-#include "pc/rtl/conio.h"
 #include "pc/bios/interval_timer.h"
+#include "pc/rtl/conio.h"
 
 #include <algorithm>
 #include <chrono>
@@ -32,10 +32,7 @@ void count_run()
         first_run = last_run;
 }
 
-double seconds_since(steady::time_point start)
-{
-    return std::chrono::duration<double>(steady::now() - start).count();
-}
+double seconds_since(steady::time_point start) { return std::chrono::duration<double>(steady::now() - start).count(); }
 
 // Polls the key test for the given time; no key comes, so each test waits.
 // The rate counts from the first run seen to the last, so the window's edges
@@ -59,8 +56,8 @@ void report_rate(const char *name, double nominal, double seconds)
 {
     long polls = 0;
     double rate = measured_rate(seconds, polls);
-    std::printf("%-28s %8.3f Hz  nominal %8.3f Hz  ratio %.4f  (%ld key tests)\n", name, rate, nominal,
-                rate / nominal, polls);
+    std::printf("%-28s %8.3f Hz  nominal %8.3f Hz  ratio %.4f  (%ld key tests)\n", name, rate, nominal, rate / nominal,
+                polls);
 }
 
 template <typename F>

@@ -4,8 +4,8 @@
 #pragma once
 #include "common/mouseasm.h"
 #include "common/screen.h"
-#include "pc/host/host.h"
 #include "pc/bios/interrupts.h"
+#include "pc/host/host.h"
 
 #include <cstdint>
 

@@ -5,9 +5,9 @@
 //   vesa_demo            as above
 //   vesa_demo untimed    with no timer interrupt, so nothing is ever due: the
 //                        wait for the key lasts until input or a signal
-#include "pc/bios/interrupts.h"
 #include "common/fileutil.h"
 #include "commonsv/svga.h"
+#include "pc/bios/interrupts.h"
 #include "pc/rtl/conio.h"
 
 #include <cstdio>

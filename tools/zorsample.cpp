@@ -92,7 +92,8 @@ void draw_sun(picture &pic, int cx, int cy, int radius)
 void draw_hills(picture &pic, rgb colour, double phase, int base, int amplitude)
 {
     for (int x = 0; x < width; ++x) {
-        int top = base - static_cast<int>(amplitude * (0.6 * std::sin(x / 53.0 + phase) + 0.4 * std::sin(x / 17.0 + 2 * phase)));
+        int top = base - static_cast<int>(amplitude *
+                                          (0.6 * std::sin(x / 53.0 + phase) + 0.4 * std::sin(x / 17.0 + 2 * phase)));
         for (int y = top; y < horizon; ++y)
             pic.set(x, y, colour);
     }
@@ -151,13 +152,15 @@ void draw_status_bar(picture &pic, random_source &random, int health)
         }
     for (int x = 0; x < 200; ++x)
         for (int y = status_top + 12; y < status_top + 30; ++y)
-            pic.set(width - 220 + x, y, x < health * 2 ? blend({255, 32, 32}, {255, 200, 0}, x / 200.0) : rgb{60, 0, 0});
+            pic.set(width - 220 + x, y,
+                    x < health * 2 ? blend({255, 32, 32}, {255, 200, 0}, x / 200.0) : rgb{60, 0, 0});
 }
 
 void draw_scene(picture &pic, int number)
 {
     random_source random(static_cast<uint32_t>(number));
-    const rgb skies[3][2] = {{{24, 40, 120}, {250, 170, 90}}, {{0, 90, 200}, {190, 230, 255}}, {{10, 10, 40}, {120, 60, 140}}};
+    const rgb skies[3][2] = {
+        {{24, 40, 120}, {250, 170, 90}}, {{0, 90, 200}, {190, 230, 255}}, {{10, 10, 40}, {120, 60, 140}}};
     const rgb(&sky)[2] = skies[(number - 1) % 3];
     draw_sky(pic, sky[0], sky[1]);
     draw_sun(pic, 120 + 140 * number % 400, 90 + 20 * (number % 3), 28);

@@ -89,8 +89,8 @@ FILE *open_logged(const char *name, const char *mode, boolean exit_on_fail, Open
     if (exit_on_fail)
         file_bug("Bad filename or file does not exist", "Filename = '%s'\n   Mode = '%s'", name, mode);
     int error = errno;  // the reason stays for the caller to tell
-    write_log_entry("     Failed to open file %s, Mem = %ld (%d)", name,
-                    static_cast<long>(pc::farcoreleft()), pc::farheapcheck());
+    write_log_entry("     Failed to open file %s, Mem = %ld (%d)", name, static_cast<long>(pc::farcoreleft()),
+                    pc::farheapcheck());
     errno = error;
     return nullptr;
 }
@@ -107,10 +107,7 @@ FILE *openfile_new(const char *name, const char *mode, boolean exit_on_fail, pc:
     return open_logged(name, mode, exit_on_fail, [&] { return pc::dos_fopen_new(name, mode, file); });
 }
 
-int close_new_file(pc::dos_new_file &file, boolean keep)
-{
-    return pc::dos_close_new(file, keep != 0) == 0 ? 1 : 0;
-}
+int close_new_file(pc::dos_new_file &file, boolean keep) { return pc::dos_close_new(file, keep != 0) == 0 ? 1 : 0; }
 
 int32_t get_filesize(const char *name)
 {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-extern FILE *log_file;        // not reset when the log closes
+extern FILE *log_file;  // not reset when the log closes
 extern int16_t log_file_open;
 
 // A file name as it may safely reach a terminal or the log: control characters
@@ -24,8 +24,7 @@ void close_log_file();
 void write_log_entry(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // bug() with the FILEUTIL heading; the detail is formatted here and printed literally.
-[[noreturn]] void file_bug(const char *message, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+[[noreturn]] void file_bug(const char *message, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // fopen() that logs every attempt and, with exit_on_fail, ends in file_bug().
 FILE *openfile(const char *name, const char *mode, boolean exit_on_fail);
@@ -59,10 +58,10 @@ int search_dir(const char *name);   // 1 when a plain directory (attribute 10h a
 int search_dirfile(const char *name, int &count);
 
 // Read status of read_eol() and read_word().
-constexpr int READ_OK = 0;         // the line or word and its end mark were read
-constexpr int READ_EOF = 1;        // the file ended; what came before is in the buffer
-constexpr int READ_EOL = 2;        // read_word(): the word ended at a line break
-constexpr int READ_TOO_LONG = 3;   // max_len characters kept, the next one lost
+constexpr int READ_OK = 0;        // the line or word and its end mark were read
+constexpr int READ_EOF = 1;       // the file ended; what came before is in the buffer
+constexpr int READ_EOL = 2;       // read_word(): the word ended at a line break
+constexpr int READ_TOO_LONG = 3;  // max_len characters kept, the next one lost
 
 // buffer: room for max_len characters and a zero, or null to skip without storing.
 int read_eol(FILE *f, char *buffer, const int max_len);

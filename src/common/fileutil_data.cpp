@@ -9,7 +9,7 @@ namespace {
 constexpr size_t palette_bytes = 768;
 constexpr size_t palette_block = 770;
 constexpr size_t shade_table_bytes = 256;
-constexpr int most_shade_levels = 255;  // what the count byte holds
+constexpr int most_shade_levels = 255;   // what the count byte holds
 constexpr int32_t largest_font = 65534;  // the block is one byte longer
 
 void read_short(const char *name, size_t wanted)

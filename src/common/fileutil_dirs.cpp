@@ -9,10 +9,7 @@
 
 namespace {
 
-bool plain_directory(const pc::ffblk &entry)
-{
-    return entry.ff_attrib == pc::FA_DIREC;
-}
+bool plain_directory(const pc::ffblk &entry) { return entry.ff_attrib == pc::FA_DIREC; }
 
 bool dot_entry(const pc::ffblk &entry)
 {

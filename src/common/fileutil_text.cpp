@@ -7,10 +7,7 @@ namespace {
 constexpr int32_t largest_file = 65000;
 constexpr size_t piece = 1000;
 
-bool blank(int c)
-{
-    return c == ' ' || c == '\t';
-}
+bool blank(int c) { return c == ' ' || c == '\t'; }
 
 // Stores characters from c on until one that ends() or the end of the file,
 // which is left in c. Past the limit the character read is lost: only then is

@@ -1,10 +1,10 @@
 #include "common/genutil.h"
 
 #include "common/author.h"
+#include "pc/bios/video_bios.h"
 #include "pc/rtl/conio.h"
 #include "pc/rtl/farheap.h"
 #include "pc/rtl/rtl_errors.h"
-#include "pc/bios/video_bios.h"
 
 #include <cctype>
 #include <cerrno>
@@ -45,8 +45,7 @@ void bug(const char *message, const char *format, ...)
     std::printf("conditions before the crash (filenames, actions, etc...), system info\n");
     std::printf("(CPU type, OS, memory, etc...) and send a bug report to...\n");
     std::printf("%17s%s\n\n", "", author_contact);
-    std::printf("farheapcheck() = %1d   farcoreleft = %ld\n", pc::farheapcheck(),
-                static_cast<long>(pc::farcoreleft()));
+    std::printf("farheapcheck() = %1d   farcoreleft = %ld\n", pc::farheapcheck(), static_cast<long>(pc::farcoreleft()));
     if (error >= 0 && error < pc::sys_nerr())
         std::printf("System Error Code = %s (%d)\n\n", pc::sys_errlist(error), error);
     std::printf("BUG: %s\n", message);
@@ -89,10 +88,7 @@ char *copy_text(const char *text, const char *suffix, void *old, const char *det
 
 }  // namespace
 
-char *create_ptr(const char *text, void *old)
-{
-    return copy_text(text, "", old, "create_ptr() - *temp_ptr (%d)");
-}
+char *create_ptr(const char *text, void *old) { return copy_text(text, "", old, "create_ptr() - *temp_ptr (%d)"); }
 
 char *create_farptr(const char *text, void *old)
 {
@@ -215,10 +211,7 @@ int16_t iscomment(char c) { return c == ';' || c == '#'; }
 
 int16_t isprintable(char c) { return c >= 32 && c <= 126; }
 
-int16_t ispunctuation(unsigned char c)
-{
-    return (c != 0 && std::strchr(".,;:?!()[]-'`\" ", c) != nullptr) || c >= 252;
-}
+int16_t ispunctuation(unsigned char c) { return (c != 0 && std::strchr(".,;:?!()[]-'`\" ", c) != nullptr) || c >= 252; }
 
 int16_t iscontained(int16_t x, int16_t y, int16_t left, int16_t top, int16_t width, int16_t height)
 {

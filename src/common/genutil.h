@@ -20,16 +20,15 @@ extern int16_t bug_reported;
 
 // Prints the failure report and ends the program with status 0 through exit(),
 // so the atexit handlers run. The detail format may be null.
-[[noreturn]] void bug(const char *message, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
+[[noreturn]] void bug(const char *message, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // Heap copy of text (null for a null text), or a block of size bytes (null for 0);
 // old is freed first in every case. Running out of memory ends the program in bug().
 // Blocks come from the far heap and go back with pc::farfree or as a later old.
 char *create_ptr(const char *text, void *old);
-void *create_ptr(uint16_t size, void *old);      // all bytes zero
+void *create_ptr(uint16_t size, void *old);  // all bytes zero
 char *create_farptr(const char *text, void *old);
-void *create_farptr(uint16_t size, void *old);   // first byte zero
+void *create_farptr(uint16_t size, void *old);  // first byte zero
 // Heap copy of text followed by suffix, guarded as create_ptr. Its size is reckoned
 // in host terms, for texts from the host (a command-line argument) that may pass
 // what 16 bits count.
@@ -42,13 +41,13 @@ inline void *create_farptr(int size, void *old) { return create_farptr(static_ca
 // String and screen helpers. None of them allocates; ints are 16 bits, longs 32.
 void chradd(char *str, int16_t pos, char c);  // inserts before pos (0 to length)
 void chrcat(char *str, char c);
-void chrdel(char *str, int16_t pos);           // removes at pos (0 to length - 1)
-char *lstrip(char *str);                       // first character that is no blank or tab
-char *rstrip(char *str);                       // cuts trailing blanks and tabs in place
-char *strprop(char *str);                      // capitalises the first letter of each word
+void chrdel(char *str, int16_t pos);                    // removes at pos (0 to length - 1)
+char *lstrip(char *str);                                // first character that is no blank or tab
+char *rstrip(char *str);                                // cuts trailing blanks and tabs in place
+char *strprop(char *str);                               // capitalises the first letter of each word
 char *strcpy_b(char *dst, const char *src, int16_t n);  // exactly n bytes, zeros included
 int32_t strstr_b(const char *buf, const char *pattern, int32_t buflen, int16_t patlen, int32_t start);
-void int_to_hex(uint16_t value, char *buf);    // the raw bytes, low first, then 0
+void int_to_hex(uint16_t value, char *buf);  // the raw bytes, low first, then 0
 void long_to_hex(uint32_t value, char *buf);
 int16_t iscomment(char c);
 int16_t isprintable(char c);
@@ -57,7 +56,7 @@ int16_t iscontained(int16_t x, int16_t y, int16_t left, int16_t top, int16_t wid
 int16_t range(int16_t a, int16_t b, int16_t c);  // 1 when c lies within b of a
 uint16_t maximum(uint16_t a, uint16_t b);
 int16_t sign(int16_t x);
-void swap(int16_t &a, int16_t &b);             // a and b must be different variables
+void swap(int16_t &a, int16_t &b);  // a and b must be different variables
 int16_t pow2(int16_t n);
 int32_t powl2(int16_t n);
 int16_t get_textattr();
@@ -67,8 +66,8 @@ int16_t get_char_textcolor(int16_t x, int16_t y);
 int16_t get_char_backcolor(int16_t x, int16_t y);
 int16_t get_screenwidth();
 int16_t get_screenheight();
-int16_t w_strlen(const char *str);             // the longest line of a block
-int16_t w_strhgt(const char *str);             // the number of lines of a block
+int16_t w_strlen(const char *str);  // the longest line of a block
+int16_t w_strhgt(const char *str);  // the number of lines of a block
 
 // The timer task list: up to 20 procedures run from the user timer tick (INT 1Ch)
 // by Timer, each every max_counter ticks (0: every tick) while do_tasks is nonzero.
@@ -106,12 +105,12 @@ struct COMMAND_TYPE {
 // the beginning of the line; 1 when one was called. A table ends at the first
 // entry whose command or handler is null. The line's trailing blanks are cut.
 int16_t parse_command(char *line, const COMMAND_TYPE *table);
-void print_number(uint32_t n);                 // with thousands separators
+void print_number(uint32_t n);  // with thousands separators
 // Reads and echoes a line into buf, which holds max_len + 1 bytes: 1 for Enter,
 // 0 for Escape, the end of the input, or the max_len-th character typed.
 int16_t get_line(char *buf, int16_t max_len);
-int16_t get_yesno();                           // 0 yes, 1 no, 2 Escape or the end of the input
-int16_t get_yesnoall();                        // also 3 for all
+int16_t get_yesno();     // 0 yes, 1 no, 2 Escape or the end of the input
+int16_t get_yesnoall();  // also 3 for all
 // Centred at row screen height / 2 + dy (plus 1 on 25 rows or fewer), at
 // height / 2 + dy, at row y, and at the cursor's row through standard output.
 // The text is cut at 101 characters; one wider than the screen goes at the cursor.

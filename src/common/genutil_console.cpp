@@ -48,10 +48,7 @@ void format_centred(char (&text)[centred_size], const char *format, va_list args
 
 // Computed in 16 bits unsigned, as the column always was: a text wider than the
 // screen gets a column off it, which gotoxy ignores, so it goes at the cursor.
-int centred_column(int width, const char *text)
-{
-    return static_cast<uint16_t>(width - std::strlen(text)) / 2 + 1;
-}
+int centred_column(int width, const char *text) { return static_cast<uint16_t>(width - std::strlen(text)) / 2 + 1; }
 
 void cprint_centred(int row, const char *text)
 {

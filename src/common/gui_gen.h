@@ -341,8 +341,8 @@ public:
     INPUT_TYPE() = default;
     ~INPUT_TYPE() override;
 
-    virtual int open(const int x, const int y, const char *title, char *value, const int width,
-                     const char *format, ...) __attribute__((format(printf, 7, 8)));
+    virtual int open(const int x, const int y, const char *title, char *value, const int width, const char *format, ...)
+        __attribute__((format(printf, 7, 8)));
     int show(const int x, const int y, const char *title, char *value, const int width, const char *text);
     void destroy();
 

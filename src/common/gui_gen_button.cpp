@@ -13,8 +13,8 @@ BUTTON_TYPE::BUTTON_TYPE()
 BUTTON_TYPE::~BUTTON_TYPE() { destroy(); }
 
 void BUTTON_TYPE::init(const int new_x, const int new_y, const int new_width, const int new_height,
-                       const boolean new_border, const char *caption, int (*new_callback)(),
-                       const int new_fore_color, const int new_text_color, const int new_back_color)
+                       const boolean new_border, const char *caption, int (*new_callback)(), const int new_fore_color,
+                       const int new_text_color, const int new_back_color)
 {
     change_text(caption);
     x = static_cast<int16_t>(new_x);

@@ -141,8 +141,7 @@ void INPUT_TYPE::destroy()
     ok_index = cancel_index = field_index = -1;
 }
 
-int INPUT_TYPE::open(const int x, const int y, const char *title, char *value, const int width,
-                     const char *format, ...)
+int INPUT_TYPE::open(const int x, const int y, const char *title, char *value, const int width, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
@@ -151,8 +150,7 @@ int INPUT_TYPE::open(const int x, const int y, const char *title, char *value, c
     return show(x, y, title, value, width, message.text);
 }
 
-int INPUT_TYPE::show(const int x, const int y, const char *title, char *value, const int width,
-                     const char *text)
+int INPUT_TYPE::show(const int x, const int y, const char *title, char *value, const int width, const char *text)
 {
     prepare(window, label, x, y, title, text);
     // As change_width would limit it: the field never reaches past the screen's width.

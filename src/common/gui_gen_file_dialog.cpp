@@ -2,10 +2,10 @@
 
 #include "common/keyboard.h"
 #include "common/mouse.h"
-#include "pc/rtl/conio.h"
 #include "pc/dos/dos_directory.h"
 #include "pc/dos/dos_drives.h"
 #include "pc/dos/dos_find.h"
+#include "pc/rtl/conio.h"
 
 #include <algorithm>
 #include <array>

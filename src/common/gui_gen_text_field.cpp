@@ -25,10 +25,7 @@ void TEXT_FIELD::destroy()
     cursor = 0;
 }
 
-int16_t TEXT_FIELD::text_length() const
-{
-    return text ? static_cast<int16_t>(std::strlen(text)) : 0;
-}
+int16_t TEXT_FIELD::text_length() const { return text ? static_cast<int16_t>(std::strlen(text)) : 0; }
 
 void TEXT_FIELD::place_cursor() const { pc::gotoxy(x + cursor, y); }
 

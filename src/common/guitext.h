@@ -8,9 +8,9 @@
 class WINDOW_TEXT : public WINDOW_TYPE {
 public:
     WINDOW_TEXT();
-    WINDOW_TEXT(const int x, const int y, const int width, const int height, const char *title,
-                const boolean movable, const boolean save_back, const int back_color, const int text_color,
-                const int frame_color, const int title_color);
+    WINDOW_TEXT(const int x, const int y, const int width, const int height, const char *title, const boolean movable,
+                const boolean save_back, const int back_color, const int text_color, const int frame_color,
+                const int title_color);
 
     void draw_window() override;
     int fits(int &x, int &y, const int width, const int height) override;
@@ -19,8 +19,8 @@ public:
     void swap_back() override;
     // Note the order of the colours: background, text, frame, title.
     virtual void init(const int x, const int y, const int width, const int height, const char *title,
-                      const boolean movable, const boolean save_back, const int back_color,
-                      const int text_color, const int frame_color, const int title_color);
+                      const boolean movable, const boolean save_back, const int back_color, const int text_color,
+                      const int frame_color, const int title_color);
     ~WINDOW_TEXT() override = default;
 };
 
@@ -28,9 +28,8 @@ class BUTTON_TEXT : public BUTTON_TYPE {
 public:
     BUTTON_TEXT();
     // Note the order of the colours: border, caption, face.
-    BUTTON_TEXT(const int x, const int y, const int width, const int height, const boolean border,
-                const char *text, int (*callback)(), const int fore_color, const int text_color,
-                const int back_color);
+    BUTTON_TEXT(const int x, const int y, const int width, const int height, const boolean border, const char *text,
+                int (*callback)(), const int fore_color, const int text_color, const int back_color);
 
     void draw() override;
     void got_focus() override;
@@ -40,9 +39,8 @@ public:
 class BUTTON_TEXT_ARRAY : public BUTTON_ARRAY {
 public:
     // A new button in the first free element: 1, or 0 when all ten are in use.
-    int new_button(const int x, const int y, const int width, const int height, const boolean border,
-                   const char *text, int (*callback)(), const int fore_color, const int text_color,
-                   const int back_color);
+    int new_button(const int x, const int y, const int width, const int height, const boolean border, const char *text,
+                   int (*callback)(), const int fore_color, const int text_color, const int back_color);
 };
 
 class LABEL_TEXT : public LABEL_TYPE {

@@ -86,9 +86,9 @@ void BUTTON_TEXT::draw_border()
 
 void BUTTON_TEXT::got_focus() { pc::set_cursor_type(pc::NOCURSOR); }
 
-int BUTTON_TEXT_ARRAY::new_button(const int x, const int y, const int width, const int height,
-                                  const boolean border, const char *text, int (*callback)(),
-                                  const int fore_color, const int text_color, const int back_color)
+int BUTTON_TEXT_ARRAY::new_button(const int x, const int y, const int width, const int height, const boolean border,
+                                  const char *text, int (*callback)(), const int fore_color, const int text_color,
+                                  const int back_color)
 {
     int free_slot = 0;
     while (free_slot < 10 && buttons[free_slot])

@@ -31,5 +31,6 @@ int file_window(char *name, const char *pattern, char *path, const char *title, 
     FILE_TEXT dialog;
     dialog.window->change_title(title);
     dialog.ok_button->change_text(caption);
-    return dialog.open(name, pattern, path, (get_screenwidth() - window_width) / 2, (get_screenheight() - window_height) / 2);
+    return dialog.open(name, pattern, path, (get_screenwidth() - window_width) / 2,
+                       (get_screenheight() - window_height) / 2);
 }

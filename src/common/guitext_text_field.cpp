@@ -17,9 +17,8 @@ TEXT_FIELD_TEXT::TEXT_FIELD_TEXT()
     text_back = vga::black;
 }
 
-TEXT_FIELD_TEXT::TEXT_FIELD_TEXT(const int x, const int y, const int width, const char *title,
-                                 const int title_fore, const int title_back, const int text_fore,
-                                 const int text_back)
+TEXT_FIELD_TEXT::TEXT_FIELD_TEXT(const int x, const int y, const int width, const char *title, const int title_fore,
+                                 const int title_back, const int text_fore, const int text_back)
 {
     init(x, y, width, title, title_fore, title_back, text_fore, text_back);
 }

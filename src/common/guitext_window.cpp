@@ -19,8 +19,8 @@ WINDOW_TEXT::WINDOW_TEXT()
 }
 
 WINDOW_TEXT::WINDOW_TEXT(const int x, const int y, const int width, const int height, const char *title,
-                         const boolean movable, const boolean save_back, const int back_color,
-                         const int text_color, const int frame_color, const int title_color)
+                         const boolean movable, const boolean save_back, const int back_color, const int text_color,
+                         const int frame_color, const int title_color)
     : WINDOW_TEXT()
 {
     init(x, y, width, height, title, movable, save_back, back_color, text_color, frame_color, title_color);

@@ -32,13 +32,13 @@ constexpr int16_t key_down = 80;
 constexpr int16_t key_scan_pgdn = 81;
 constexpr int16_t key_scan_insert = 82;
 constexpr int16_t key_scan_delete = 83;
-constexpr int16_t key_pad_enter = key_enter + key_grey;   // 156
-constexpr int16_t key_home = key_scan_home + key_grey;     // 199
-constexpr int16_t key_pgup = key_scan_pgup + key_grey;     // 201
-constexpr int16_t key_end = key_scan_end + key_grey;       // 207
-constexpr int16_t key_pgdn = key_scan_pgdn + key_grey;     // 209
-constexpr int16_t key_insert = key_scan_insert + key_grey; // 210
-constexpr int16_t key_delete = key_scan_delete + key_grey; // 211
+constexpr int16_t key_pad_enter = key_enter + key_grey;     // 156
+constexpr int16_t key_home = key_scan_home + key_grey;      // 199
+constexpr int16_t key_pgup = key_scan_pgup + key_grey;      // 201
+constexpr int16_t key_end = key_scan_end + key_grey;        // 207
+constexpr int16_t key_pgdn = key_scan_pgdn + key_grey;      // 209
+constexpr int16_t key_insert = key_scan_insert + key_grey;  // 210
+constexpr int16_t key_delete = key_scan_delete + key_grey;  // 211
 
 class KEYBOARD_TYPE {
 public:

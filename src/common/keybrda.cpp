@@ -68,7 +68,8 @@ void KeyBoard()
                 ++keynumpress;
             key_press[key] = 1;
             key_release[key] = 0;
-            uint8_t code = static_cast<uint8_t>(key + ((key_press[key_scan_left_shift] || key_press[key_scan_right_shift]) ? 128 : 0));
+            uint8_t code = static_cast<uint8_t>(
+                key + ((key_press[key_scan_left_shift] || key_press[key_scan_right_shift]) ? 128 : 0));
             if (static_cast<uint8_t>(KEYHEAD + 1) != KEYTAIL) {
                 KEYBUFFER[KEYHEAD] = code;
                 ++KEYHEAD;

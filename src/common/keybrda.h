@@ -11,9 +11,9 @@ extern uint8_t scan_key;          // buffer code taken by the last GetKey
 extern uint8_t keylast;           // its character
 extern uint8_t E0FLAG;            // 128 after a prefix byte
 extern uint8_t KEYBUFFER[256];
-extern uint8_t KEYHEAD;           // written by KeyBoard only
-extern uint8_t KEYTAIL;           // written by GetKey and ClearKeys only
-extern uint8_t KEYREPEAT[256];    // presses since the last release, up to 2
+extern uint8_t KEYHEAD;         // written by KeyBoard only
+extern uint8_t KEYTAIL;         // written by GetKey and ClearKeys only
+extern uint8_t KEYREPEAT[256];  // presses since the last release, up to 2
 extern const uint8_t TOASCII[256];
 
 // The interrupt routine, for INT 9 (through KEYBOARD_TYPE::install).

@@ -7,9 +7,9 @@
 extern int16_t MouseInstalled;
 extern int16_t MouseButtonCount;
 extern int16_t MouseHidden;
-extern int16_t MouseX, MouseY;       // driver pixels
-extern int16_t MouseButtonStatus;    // bit 0 left, 1 right, 2 middle
-extern int16_t ButtonX, ButtonY;     // where the last reported press or release happened
+extern int16_t MouseX, MouseY;     // driver pixels
+extern int16_t MouseButtonStatus;  // bit 0 left, 1 right, 2 middle
+extern int16_t ButtonX, ButtonY;   // where the last reported press or release happened
 extern int16_t Which_Button;
 extern uint8_t MouseFrozen;
 extern uint8_t INHANDLER;
@@ -17,7 +17,7 @@ extern uint8_t INHANDLER;
 int mouse_init();
 void mouse_remove();
 void get_mouse_pos();
-int get_mouse_event(int button);     // 0 none, 1 press, 2 release
+int get_mouse_event(int button);                    // 0 none, 1 press, 2 release
 void mouse_window(int x1, int y1, int x2, int y2);  // horizontal values in half driver pixels
 void show_mouse();
 void hide_mouse();

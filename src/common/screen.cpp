@@ -11,25 +11,25 @@ int16_t screen_mode = 0;
 
 using namespace vga;
 
-uint8_t gray_colors[6] = {attribute(white, black), attribute(white, light_grey), attribute(dark_grey, black),
+uint8_t gray_colors[6] = {attribute(white, black),      attribute(white, light_grey), attribute(dark_grey, black),
                           attribute(light_grey, black), attribute(light_grey, black), 0};
-uint8_t blue_colors[6] = {attribute(light_grey, blue), attribute(yellow, blue), attribute(yellow, cyan),
-                          attribute(yellow, magenta), attribute(light_cyan, blue), 0};
-uint8_t cyan_colors[6] = {attribute(blue, cyan), attribute(black, cyan), attribute(blue, cyan),
+uint8_t blue_colors[6] = {attribute(light_grey, blue), attribute(yellow, blue),     attribute(yellow, cyan),
+                          attribute(yellow, magenta),  attribute(light_cyan, blue), 0};
+uint8_t cyan_colors[6] = {attribute(blue, cyan),  attribute(black, cyan),       attribute(blue, cyan),
                           attribute(cyan, brown), attribute(black, light_grey), 0};
-uint8_t red_colors[6] = {attribute(light_red, red), attribute(black, red), attribute(yellow, red),
+uint8_t red_colors[6] = {attribute(light_red, red),  attribute(black, red),  attribute(yellow, red),
                          attribute(red, light_grey), attribute(yellow, red), 0};
 uint8_t inv_colors[6] = {attribute(black, light_grey), attribute(black, light_grey), attribute(black, light_grey),
                          attribute(black, light_grey), attribute(black, light_grey), 0};
-uint8_t mono_colors[6] = {attribute(light_grey, black), attribute(white, black), attribute(white, black),
+uint8_t mono_colors[6] = {attribute(light_grey, black), attribute(white, black),      attribute(white, black),
                           attribute(black, light_grey), attribute(black, light_grey), 0};
 uint8_t err_colors[6] = {attribute(white, red), attribute(white, red), attribute(black, red),
                          attribute(red, black), attribute(black, red), 0};
-uint8_t msg_colors[6] = {attribute(white, green), attribute(white, green), attribute(yellow, green),
+uint8_t msg_colors[6] = {attribute(white, green),      attribute(white, green),         attribute(yellow, green),
                          attribute(black, light_grey), attribute(light_magenta, green), 0};
-uint8_t grph_colors[6] = {attribute(dark_grey, light_cyan), attribute(black, cyan), attribute(blue, cyan),
-                          attribute(cyan, brown), attribute(black, light_grey), 0};
-uint8_t def_colors[6] = {attribute(white, blue), attribute(yellow, blue), attribute(light_green, blue),
+uint8_t grph_colors[6] = {attribute(dark_grey, light_cyan), attribute(black, cyan),       attribute(blue, cyan),
+                          attribute(cyan, brown),           attribute(black, light_grey), 0};
+uint8_t def_colors[6] = {attribute(white, blue),       attribute(yellow, blue),      attribute(light_green, blue),
                          attribute(light_grey, black), attribute(light_grey, black), 0};
 
 using namespace cp437;

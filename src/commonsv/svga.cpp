@@ -2,10 +2,10 @@
 
 #include "common/fileutil.h"
 #include "common/genutil.h"
+#include "pc/bios/video_bios.h"
+#include "pc/hw/memory.h"
 #include "pc/rtl/conio.h"
 #include "pc/rtl/farheap.h"
-#include "pc/hw/memory.h"
-#include "pc/bios/video_bios.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 struct __attribute__((packed)) VESA_INFO {
     char signature[4];
     uint16_t version;
-    uint32_t oem_string;    // far pointer, segment:offset
+    uint32_t oem_string;  // far pointer, segment:offset
     uint32_t capabilities;
     uint32_t mode_list;     // far pointer to 16-bit mode numbers ending in 0xFFFF
     uint16_t total_memory;  // in 64 KiB units

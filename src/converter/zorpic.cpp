@@ -48,10 +48,7 @@ constexpr size_t stream_buffer = 65536;
 
 bool put_byte(FILE *out, int value) { return std::fputc(value, out) != EOF; }
 
-bool put_word(FILE *out, uint16_t value)
-{
-    return put_byte(out, value & 0xFF) && put_byte(out, value >> 8);
-}
+bool put_word(FILE *out, uint16_t value) { return put_byte(out, value & 0xFF) && put_byte(out, value >> 8); }
 
 bool put_zeros(FILE *out, int count)
 {
@@ -189,7 +186,7 @@ __attribute__((target("ssse3"))) inline uint8_t *put_kept(__m128i bytes, unsigne
 // A block of 16 samples in which a run too long for one count ends: its length
 // is counted again, back from its end.
 __attribute__((noinline)) uint8_t *put_block_with_long_run(const uint8_t *samples, int x, const uint8_t (&pairs)[32],
-                                                          uint32_t keep, unsigned long_ends, uint8_t *out)
+                                                           uint32_t keep, unsigned long_ends, uint8_t *out)
 {
     for (int k = 0; k < 16; ++k) {
         if (long_ends >> k & 1) {
@@ -318,8 +315,9 @@ __attribute__((target("ssse3"))) void split_planes_ssse3(const uint8_t *line, pl
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16));
         __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 32));
         for (int plane = 0; plane < 3; ++plane) {
-            __m128i samples = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, pick[plane][0]), _mm_shuffle_epi8(b, pick[plane][1])),
-                                           _mm_shuffle_epi8(c, pick[plane][2]));
+            __m128i samples = _mm_or_si128(
+                _mm_or_si128(_mm_shuffle_epi8(a, pick[plane][0]), _mm_shuffle_epi8(b, pick[plane][1])),
+                _mm_shuffle_epi8(c, pick[plane][2]));
             _mm_storeu_si128(reinterpret_cast<__m128i *>(planes[plane] + x), samples);
         }
     }
@@ -425,15 +423,15 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     std::setvbuf(raw, raw_buffer, _IOFBF, sizeof raw_buffer);
     std::setvbuf(pcx, pcx_buffer, _IOFBF, sizeof pcx_buffer);
 
-    bool written = put_byte(pcx, 0x0A)   // manufacturer
-                   && put_byte(pcx, 5)   // version
-                   && put_byte(pcx, 1)   // run-length encoding
-                   && put_byte(pcx, 8)   // bits per pixel in each plane
-                   && put_word(pcx, 0) && put_word(pcx, 0)        // left, top
-                   && put_word(pcx, 639) && put_word(pcx, 479)    // right, bottom
-                   && put_word(pcx, 300) && put_word(pcx, 300)    // dots per inch
-                   && put_zeros(pcx, 48)                          // 16-colour palette
-                   && put_byte(pcx, 0);                           // reserved
+    bool written = put_byte(pcx, 0x0A)                          // manufacturer
+                   && put_byte(pcx, 5)                          // version
+                   && put_byte(pcx, 1)                          // run-length encoding
+                   && put_byte(pcx, 8)                          // bits per pixel in each plane
+                   && put_word(pcx, 0) && put_word(pcx, 0)      // left, top
+                   && put_word(pcx, 639) && put_word(pcx, 479)  // right, bottom
+                   && put_word(pcx, 300) && put_word(pcx, 300)  // dots per inch
+                   && put_zeros(pcx, 48)                        // 16-colour palette
+                   && put_byte(pcx, 0);                         // reserved
 
     if (!put_byte(pcx, 3)) {  // planes
         tell("cannot write", pcx_name, errno);

@@ -4,8 +4,8 @@
 #include "common/genutil.h"
 #include "commonsv/svga.h"
 #include "converter/zorpic.h"
-#include "pc/rtl/conio.h"
 #include "pc/dos/dos_long_names.h"
+#include "pc/rtl/conio.h"
 #include "pc/rtl/farheap.h"
 
 #include <cstdio>

@@ -8,13 +8,13 @@
 #include "common/vga_colours.h"
 #include "commonsv/svga.h"
 #include "converter/zorpic.h"
-#include "pc/rtl/conio.h"
 #include "pc/dos/dos_long_names.h"
+#include "pc/rtl/conio.h"
 #include "pc/rtl/farheap.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -213,8 +213,9 @@ int main(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--help")) {
-            std::printf("zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, "
-                        "Alt+D or d Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
+            std::printf(
+                "zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, "
+                "Alt+D or d Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
             return 1;
         }
     }

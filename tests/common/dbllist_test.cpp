@@ -2,8 +2,8 @@
 
 #include "pc/rtl/farheap.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

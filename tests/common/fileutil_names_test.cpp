@@ -31,9 +31,6 @@ TEST(PrintableName, ControlsAreEscapedAndCharactersKept)
         EXPECT_EQ(printable_name(c.name), c.shown) << c.name;
 }
 
-TEST(PrintableName, ControlsListedAsKeptStay)
-{
-    EXPECT_EQ(printable_name("a\nb\tc", "\n"), "a\nb\\tc");
-}
+TEST(PrintableName, ControlsListedAsKeptStay) { EXPECT_EQ(printable_name("a\nb\tc", "\n"), "a\nb\\tc"); }
 
 }  // namespace

@@ -94,8 +94,9 @@ TEST_F(LogFile, OpenfileLogsEveryAttemptAndEachFailure)
     EXPECT_EQ(openfile("missing.raw", "rb", false), nullptr);
     std::string log = read_text("zorraw.log");
     EXPECT_NE(log.find(" - Attempting to open file 'pic001.raw' in mode 'rb'\r\n"), std::string::npos);
-    EXPECT_TRUE(std::regex_search(log, std::regex(" - Attempting to open file 'missing.raw' in mode 'rb'\r\n"
-                                                  " 9:05:03.27 -      Failed to open file missing.raw, Mem = \\d+ \\(-?\\d\\)\r\n$")))
+    EXPECT_TRUE(std::regex_search(
+        log, std::regex(" - Attempting to open file 'missing.raw' in mode 'rb'\r\n"
+                        " 9:05:03.27 -      Failed to open file missing.raw, Mem = \\d+ \\(-?\\d\\)\r\n$")))
         << log;
 }
 

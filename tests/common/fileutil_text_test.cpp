@@ -22,10 +22,7 @@ struct piece {
     bool operator==(const piece &) const = default;
 };
 
-std::ostream &operator<<(std::ostream &out, const piece &p)
-{
-    return out << "\"" << p.text << "\":" << p.status;
-}
+std::ostream &operator<<(std::ostream &out, const piece &p) { return out << "\"" << p.text << "\":" << p.status; }
 
 using reader = int (*)(FILE *, char *, int);
 
@@ -73,12 +70,18 @@ const std::vector<std::string> word_over{"Max string length exceeded, 5 - read_w
 INSTANTIATE_TEST_SUITE_P(
     Lines, ReadHelpers,
     ::testing::Values(
-        read_case{"longer_line_loses_one", read_eol, "abcdefg\nh", 5, true, {{"abcde", 3}, {"g", 0}, {"h", 1}}, eol_over},
+        read_case{
+            "longer_line_loses_one", read_eol, "abcdefg\nh", 5, true, {{"abcde", 3}, {"g", 0}, {"h", 1}}, eol_over},
         read_case{"exactly_max_len", read_eol, "abcde\nxy\n", 5, true, {{"abcde", 0}, {"xy", 0}, {"", 1}}, no_log},
         read_case{"exactly_max_len_at_end", read_eol, "abcde", 5, true, {{"abcde", 1}}, no_log},
         read_case{"empty_lines", read_eol, "\n\n", 5, true, {{"", 0}, {"", 0}, {"", 1}}, no_log},
         read_case{"carriage_return_stays_in_binary", read_eol, "ab\r\n", 5, true, {{"ab\r", 0}, {"", 1}}, no_log},
-        read_case{"no_room", read_eol, "a\n", 0, true, {{"", 3}, {"", 0}, {"", 1}},
+        read_case{"no_room",
+                  read_eol,
+                  "a\n",
+                  0,
+                  true,
+                  {{"", 3}, {"", 0}, {"", 1}},
                   {"Max string length exceeded, 0 - read_eol()"}},
         read_case{"null_buffer_skips_lines", read_eol, "abcdefghij\nk", 5, false, {{"", 0}, {"", 1}}, no_log}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -90,10 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         read_case{"line_break_first", read_word, "\nab", 5, true, {{"", 2}, {"ab", 1}}, no_log},
         read_case{"exactly_max_len_then_line_break", read_word, "abcde\nx", 5, true, {{"abcde", 2}, {"x", 1}}, no_log},
         read_case{"exactly_max_len_then_blank", read_word, "abcde fg", 5, true, {{"abcde", 0}, {"fg", 1}}, no_log},
-        read_case{"longer_word_loses_one", read_word, "abcdefg h", 5, true, {{"abcde", 3}, {"g", 0}, {"h", 1}},
-                  word_over},
-        read_case{"null_buffer_skips_words", read_word, "abcdefgh x\ny", 5, false, {{"", 0}, {"", 2}, {"", 1}},
-                  no_log}),
+        read_case{
+            "longer_word_loses_one", read_word, "abcdefg h", 5, true, {{"abcde", 3}, {"g", 0}, {"h", 1}}, word_over},
+        read_case{
+            "null_buffer_skips_words", read_word, "abcdefgh x\ny", 5, false, {{"", 0}, {"", 2}, {"", 1}}, no_log}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReadEol, TextStreamGivesLinesWithoutCarriageReturn)

@@ -3,12 +3,12 @@
 #include "common/genutil.h"
 
 #include "pc/bios/bios_keyboard.h"
-#include "pc/rtl/conio.h"
 #include "pc/host/host.h"
 #include "pc/hw/text_screen.h"
+#include "pc/rtl/conio.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>

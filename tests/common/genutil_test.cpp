@@ -57,7 +57,8 @@ const std::string report_body =
     "An error has occured.  You should record this information along with\n"
     "conditions before the crash (filenames, actions, etc...), system info\n"
     "(CPU type, OS, memory, etc...) and send a bug report to...\n"
-    "                 " + std::string(author_contact) + "\n\n";
+    "                 " +
+    std::string(author_contact) + "\n\n";
 
 TEST_F(FailureReport, BugWithoutDetail)
 {
@@ -83,8 +84,9 @@ TEST_F(FailureReport, BugWithoutDetail)
         std::string text = report();
         ASSERT_EQ(text.substr(0, report_body.size()), report_body);
         std::smatch m;
-        ASSERT_TRUE(std::regex_match(text, m, std::regex("[^]*farheapcheck\\(\\) = -?\\d   farcoreleft = \\d+\n"
-                                                         "([^]*)BUG: Something broke\n\n\n\n")))
+        ASSERT_TRUE(std::regex_match(text, m,
+                                     std::regex("[^]*farheapcheck\\(\\) = -?\\d   farcoreleft = \\d+\n"
+                                                "([^]*)BUG: Something broke\n\n\n\n")))
             << text;
         EXPECT_EQ(m[1], c.line) << c.error;
     }
@@ -138,8 +140,10 @@ TEST_F(FailureReport, ExhaustedMemoryEndsThroughBugAndTheLogCloses)
             },
             ::testing::ExitedWithCode(0), "");
         std::string text = report();
-        EXPECT_NE(text.find("System Error Code = " + std::string(std::strerror(ENOMEM)) + " (12)\n\n"
-                            "BUG: Could not allocate memory for pointer!\n    " + c.detail + "\n\n\n"),
+        EXPECT_NE(text.find("System Error Code = " + std::string(std::strerror(ENOMEM)) +
+                            " (12)\n\n"
+                            "BUG: Could not allocate memory for pointer!\n    " +
+                            c.detail + "\n\n\n"),
                   std::string::npos)
             << text;
         std::string log = read_text("out.log");

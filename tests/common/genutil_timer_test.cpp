@@ -2,10 +2,10 @@
 
 #include "common/fileutil.h"
 #include "pc/bios/bios_timer.h"
-#include "pc/host/host.h"
 #include "pc/bios/interrupts.h"
 #include "pc/bios/interval_timer.h"
 #include "pc/bios/ports.h"
+#include "pc/host/host.h"
 #include "pc/rtl/rtl_clock.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -295,7 +295,6 @@ TEST_F(TaskList, ChangeTimerProgramsChannelZeroAndLogsTheFrequency)
     ASSERT_EQ(texts.size(), 1u + 4 + 1);
     for (size_t i = 0; i < 4; ++i)
         EXPECT_EQ(texts[1 + i], cases[i].entry);
-
 }
 
 // The exit handlers in a program of their own, since a test binary runs its

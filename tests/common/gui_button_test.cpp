@@ -148,8 +148,7 @@ TEST_F(BorderedButton, APressDraggedOffLeavesNoBrightBorder)
     EXPECT_EQ(button.pressed, 0);
     EXPECT_EQ(button.hot, 0);
     EXPECT_EQ(rows(11, 6, 11, 3), (Strings{"┌────────┐▄", "│  Okay  │█", "└────────┘█"}));
-    EXPECT_EQ(colours(11, 6, 10, 3, {{'F', 0x30}, {'C', 0x34}}),
-              (Strings{"FFFFFFFFFF", "FFFCCCCFFF", "FFFFFFFFFF"}));
+    EXPECT_EQ(colours(11, 6, 10, 3, {{'F', 0x30}, {'C', 0x34}}), (Strings{"FFFFFFFFFF", "FFFCCCCFFF", "FFFFFFFFFF"}));
     give(release(30, 7));
     pass(window);
 }

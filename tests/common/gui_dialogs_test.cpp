@@ -257,7 +257,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              "FFFFFFFFFFFFFFFFFFFFFSSSSSSSSFFFFFFFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
-         // clang-format on
+        // clang-format on
         {"prompt",
          [] {
              PROMPT_TEXT dialog;
@@ -283,7 +283,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              "FFFFFFFFFFFFFSSSSSSSFFFFFFFFFSSSSSSFFFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
-         // clang-format on
+        // clang-format on
         {"input",
          [] {
              INPUT_TEXT dialog;
@@ -314,7 +314,7 @@ TEST_F(Dialog, TheClassesOwnColours)
              "FFFFFFFFFFFFFSSSSSSFFFFFFFFFFSSSSSSSSFFF",
              "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF",
          }},
-         // clang-format on
+        // clang-format on
     };
     for (auto &c : cases) {
         run(c.open, c.input);
@@ -591,7 +591,7 @@ TEST_F(Dialog, AMessageBoxEndsOnlyOnEnterEscapeOrOk)
     queue(key::enter);
     msg_window("Note", "0123456789");
     for (int i = 0; i < 20; ++i)
-        keyboard.check();  // takes up what an early end would have left queued
+        keyboard.check();            // takes up what an early end would have left queued
     EXPECT_EQ(after_all, note_box);  // still open, where it was
 }
 
@@ -634,7 +634,7 @@ TEST_F(Dialog, AClickWhoseReleaseArrivesWithAMoveOffStillCounts)
     pc::interrupt_routine timer = pc::getvect(8);
     pc::setvect(8, input_on_a_later_call);
     late_input = release(34, 14) + hover(60, 20);  // released on Yes, then off it
-    queue({"", press(34, 14), "", ""});  // Yes pressed, then shown pressed and lit
+    queue({"", press(34, 14), "", ""});            // Yes pressed, then shown pressed and lit
     pc::test::queue_action([] {
         calls_before_input = 3;
         pc::test::timer_ticks(1);  // a tick now, and one owed to each call after

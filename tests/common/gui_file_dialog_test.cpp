@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <unistd.h>
 
 using namespace testing_support;
 using testing_support::temp_dir;
@@ -92,8 +92,8 @@ TEST_F(FileDialog, FirstScreen)
     Strings box, box_colours;
     int result = run({key::escape}, 0, [&] {
         box = rows(20, 5, 30, 18);
-        box_colours = colours(20, 5, 30, 18, {{'F', 0x1F}, {'T', 0x1E}, {'E', 0x07}, {'D', 0x13},
-                                              {'B', 0x30}, {'C', 0x34}, {'S', 0x10}});
+        box_colours = colours(
+            20, 5, 30, 18, {{'F', 0x1F}, {'T', 0x1E}, {'E', 0x07}, {'D', 0x13}, {'B', 0x30}, {'C', 0x34}, {'S', 0x10}});
     });
     EXPECT_EQ(result, 0);
     // The directory line: the start directory, or its end if it is longer than 25.
@@ -120,7 +120,7 @@ TEST_F(FileDialog, FirstScreen)
                        "║                            ║",
                        "╚════════════════════════════╝",
                    }));
-                       // clang-format on
+    // clang-format on
     // White on blue with a yellow title; the name field and the lists light grey on
     // black, the directory line cyan; the buttons and bars black on cyan, the
     // captions red, the shadows black.
@@ -154,11 +154,12 @@ TEST_F(FileDialog, KeysOnly)
     // Tab four times reaches the file list; Down selects the parent entry, then \BETA, then \ALPHA.
     std::string shown_field;
     Strings inside;
-    int result = run({repeat(key::tab, 4), key::down, key::down, key::down, key::enter, key::down, key::down,
-                      key::down, key::enter}, 5, [&] {
-                         shown_field = field();
-                         inside = list_rows();
-                     });
+    int result = run(
+        {repeat(key::tab, 4), key::down, key::down, key::down, key::enter, key::down, key::down, key::down, key::enter},
+        5, [&] {
+            shown_field = field();
+            inside = list_rows();
+        });
     // Enter on \ALPHA entered it; x.raw is the third entry there, after \.. and \INNER.
     EXPECT_EQ(inside, listing({"\\..", "\\INNER", "x.raw"}));
     EXPECT_EQ(shown_field, "\\ALPHA");  // the name field followed the keys
@@ -193,7 +194,8 @@ TEST_F(FileDialog, TypedNames)
         EXPECT_EQ(run(c.input), c.result) << c.name;
         EXPECT_STREQ(name, c.chosen) << c.name;
         if (c.in_dir)
-            EXPECT_EQ(std::string(path), start + (*c.in_dir ? (start.size() > 3 ? "\\" : "") + std::string(c.in_dir) : ""))
+            EXPECT_EQ(std::string(path),
+                      start + (*c.in_dir ? (start.size() > 3 ? "\\" : "") + std::string(c.in_dir) : ""))
                 << c.name;
         else
             EXPECT_STREQ(path, "") << c.name;
@@ -207,9 +209,9 @@ TEST_F(FileDialog, APatternInTheNameField)
     Strings list;
     std::string kept;
     run({typed("*.txt"), key::enter, key::escape}, 4, [&] {
-            list = list_rows();
-            kept = field();
-        });
+        list = list_rows();
+        kept = field();
+    });
     EXPECT_EQ(list, listing({"\\..", "\\BETA", "\\ALPHA", "note.txt"}));
     EXPECT_EQ(kept, "*.txt");
 }
@@ -252,7 +254,7 @@ TEST_F(FileDialog, DrivesAndTheStartDirectory)
     std::strcpy(path, "C:alpha");
     run({repeat(key::tab, 5), key::enter, key::escape}, 2, [&] { list = list_rows(); });
     EXPECT_EQ(list, listing({"\\..", "\\INNER"}));  // no file called "first" there
-    EXPECT_STREQ(path, "C:alpha");          // cancelled: as it was
+    EXPECT_STREQ(path, "C:alpha");                  // cancelled: as it was
     EXPECT_EQ(cwd(), start);
 
     std::strcpy(path, "no such place");
@@ -300,7 +302,8 @@ TEST_F(FileDialog, TheDriveEntryListsAPatternInItsDirectory)
     std::string line;
     Strings list;
     int result = run({typed("alpha\\*.raw"), repeat(key::tab, 4), key::enter, repeat(key::tab, 4), key::down, key::down,
-                      key::down, key::enter}, 6, [&] {
+                      key::down, key::enter},
+                     6, [&] {
                          line = trimmed(directory_line());
                          list = list_rows();
                      });

@@ -42,7 +42,8 @@ TEST_F(List, PictureOfAScrolledSelection)
     window.change_focus(list.index);
     list.move_abs(7);
     EXPECT_EQ(list.top, 5);
-    EXPECT_EQ(rows(10, 5, 12, 5), (Strings{" item 5    ↑", " item 6    ▒", " item 7    ■", " item 8    ▒", " item 9    ↓"}));
+    EXPECT_EQ(rows(10, 5, 12, 5),
+              (Strings{" item 5    ↑", " item 6    ▒", " item 7    ■", " item 8    ▒", " item 9    ↓"}));
     // Only the selected row of a focused list is highlighted, the whole row but the bar.
     EXPECT_EQ(colours(10, 5, 12, 5, {{'N', 0x07}, {'S', 0x70}, {'B', 0x30}}),
               (Strings{"NNNNNNNNNNNB", "NNNNNNNNNNNB", "SSSSSSSSSSSB", "NNNNNNNNNNNB", "NNNNNNNNNNNB"}));

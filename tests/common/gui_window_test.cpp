@@ -186,7 +186,7 @@ TEST_F(Window, APressOnTheFrameDragsAndElsewhereNot)
         } else {
             EXPECT_EQ(r.gui_type, 0) << at;
             EXPECT_EQ(child.checks, 1) << at;  // the press is the children's
-            give(release(c.column, c.row));  // not a drag: nothing waits for it
+            give(release(c.column, c.row));    // not a drag: nothing waits for it
         }
     }
 }
@@ -251,8 +251,8 @@ TEST_F(Window, MovesAreClampedToTheScreen)
     // clang-format on
     for (const auto &c : cases) {
         pattern();
-        WINDOW_TEXT window(c.width == 80 ? 1 : 10, c.width == 80 ? 3 : 5, c.width, c.height, nullptr, 1, 1, 1, 14,
-                           15, 14);
+        WINDOW_TEXT window(c.width == 80 ? 1 : 10, c.width == 80 ? 3 : 5, c.width, c.height, nullptr, 1, 1, 1, 14, 15,
+                           14);
         window.draw();
         if (c.width == 80 && c.to_x == 5)
             window.move(1, 1);  // start at row 1 so that a move to row 3 is a change

@@ -3,9 +3,9 @@
 #include "common/fileutil.h"
 #include "common/keybrda.h"
 #include "pc/bios/bios_keyboard.h"
-#include "pc/host/host.h"
 #include "pc/bios/keyboard_controller.h"
 #include "pc/bios/ports.h"
+#include "pc/host/host.h"
 #include "support/scripted_input.h"
 #include "support/temp_dir.h"
 
@@ -57,10 +57,11 @@ TEST_F(Keyboard, CheckGivesCharactersAndKeyCodes)
         {"Alt+x", "\x1bx", 0, 45, nullptr},
         {"code page 437 letter", "\xc3\xa9", 0x82, 0, nullptr},
     };
-    const getter all[] = {&KEYBOARD_TYPE::get_del_state,  &KEYBOARD_TYPE::get_bs_state,   &KEYBOARD_TYPE::get_enter_state,
-                          &KEYBOARD_TYPE::get_up_state,   &KEYBOARD_TYPE::get_down_state, &KEYBOARD_TYPE::get_left_state,
-                          &KEYBOARD_TYPE::get_right_state, &KEYBOARD_TYPE::get_home_state, &KEYBOARD_TYPE::get_end_state,
-                          &KEYBOARD_TYPE::get_pgup_state, &KEYBOARD_TYPE::get_pgdn_state, &KEYBOARD_TYPE::get_esc_state};
+    const getter all[] = {
+        &KEYBOARD_TYPE::get_del_state,   &KEYBOARD_TYPE::get_bs_state,   &KEYBOARD_TYPE::get_enter_state,
+        &KEYBOARD_TYPE::get_up_state,    &KEYBOARD_TYPE::get_down_state, &KEYBOARD_TYPE::get_left_state,
+        &KEYBOARD_TYPE::get_right_state, &KEYBOARD_TYPE::get_home_state, &KEYBOARD_TYPE::get_end_state,
+        &KEYBOARD_TYPE::get_pgup_state,  &KEYBOARD_TYPE::get_pgdn_state, &KEYBOARD_TYPE::get_esc_state};
     for (const auto &c : cases) {
         pc::test::terminal_input(c.typed);
         keyboard.check();
@@ -161,7 +162,7 @@ TEST_F(Keybrda, ShiftGreyKeysAndCapsLock)
     unsigned eoi = pc::test::end_of_interrupts();
     pc::test::terminal_input("aB");  // B comes with Shift around it
     EXPECT_EQ(taken(), "aB");
-    EXPECT_FALSE(pc::bios_keyboard::available());  // the BIOS saw nothing
+    EXPECT_FALSE(pc::bios_keyboard::available());             // the BIOS saw nothing
     EXPECT_EQ(pc::test::end_of_interrupts() - eoi, 2u + 4u);  // every byte acknowledged
 
     bytes({0x3A, 0xBA, 0x1E, 0x9E});  // Caps Lock does nothing here
@@ -228,11 +229,11 @@ TEST(ToAscii, TableRows)
     struct {
         int code;
         uint8_t value;
-    } cases[] = {{1, 27},   {2, '1'},   {11, '0'},  {12, '-'},  {14, 14},  {16, 'q'},  {28, 13},  {29, 0},
-                 {30, 'a'}, {41, '`'},  {42, 0},    {43, '\\'}, {53, '/'}, {55, 0},    {57, 32},  {59, 1},
-                 {68, 10},  {71, 24},   {74, '-'},  {75, 21},   {78, 0},   {79, 18},   {82, 16},  {83, 17},
-                 {87, 11},  {88, 12},   {127, 0},   {130, '!'}, {131, '@'}, {140, '_'}, {141, '+'}, {144, 'Q'},
-                 {168, '"'}, {169, '~'}, {171, '|'}, {181, '?'}, {185, 32}, {200, 25},  {216, 12},  {255, 0}};
+    } cases[] = {{1, 27},    {2, '1'},   {11, '0'},  {12, '-'},  {14, 14},   {16, 'q'},  {28, 13},   {29, 0},
+                 {30, 'a'},  {41, '`'},  {42, 0},    {43, '\\'}, {53, '/'},  {55, 0},    {57, 32},   {59, 1},
+                 {68, 10},   {71, 24},   {74, '-'},  {75, 21},   {78, 0},    {79, 18},   {82, 16},   {83, 17},
+                 {87, 11},   {88, 12},   {127, 0},   {130, '!'}, {131, '@'}, {140, '_'}, {141, '+'}, {144, 'Q'},
+                 {168, '"'}, {169, '~'}, {171, '|'}, {181, '?'}, {185, 32},  {200, 25},  {216, 12},  {255, 0}};
     for (const auto &c : cases)
         EXPECT_EQ(TOASCII[c.code], c.value) << c.code;
 }

@@ -1,9 +1,9 @@
 #include "common/mouse.h"
 
 #include "common/mouseasm.h"
-#include "pc/host/host.h"
 #include "pc/bios/interrupts.h"
 #include "pc/bios/mouse_driver.h"
+#include "pc/host/host.h"
 
 #include <gtest/gtest.h>
 #include <optional>

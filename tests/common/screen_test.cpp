@@ -28,7 +28,8 @@ TEST(Screen, RectangleCopies)
     struct {
         int16_t x, y, w, h;
         int first_offset;  // of the screen's first byte copied
-    } cases[] = {{1, 1, 80, 25, 0}, {80, 25, 1, 1, 3998}, {71, 3, 10, 4, (2 * 80 + 70) * 2}, {5, 10, 1, 3, (9 * 80 + 4) * 2}};
+    } cases[] = {
+        {1, 1, 80, 25, 0}, {80, 25, 1, 1, 3998}, {71, 3, 10, 4, (2 * 80 + 70) * 2}, {5, 10, 1, 3, (9 * 80 + 4) * 2}};
     for (const auto &c : cases) {
         fill_screen();
         std::vector<uint8_t> saved(static_cast<size_t>(c.w * c.h * 2) + 1, 0xEE);

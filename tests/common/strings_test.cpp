@@ -2,8 +2,8 @@
 
 #include "pc/rtl/conio.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {

@@ -42,8 +42,8 @@ protected:
         close_log_file();
         std::string log = read_text("svga.log");
         log = std::regex_replace(log, std::regex(R"((^|\n)[ \d]\d:\d\d:\d\d\.\d\d - )"), "$1");
-        log = log.substr(log.find('\n') + 1);              // the opening entry
-        log = log.substr(0, log.rfind("Closing log file...")); // and the closing one
+        log = log.substr(log.find('\n') + 1);                   // the opening entry
+        log = log.substr(0, log.rfind("Closing log file..."));  // and the closing one
         r.log = log;
         return r;
     }

@@ -1,9 +1,9 @@
 #include "commonsv/svga.h"
 
 #include "common/fileutil.h"
-#include "pc/rtl/farheap.h"
 #include "pc/host/host.h"
 #include "pc/hw/video_card.h"
+#include "pc/rtl/farheap.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "support/temp_dir.h"
 
 #include <csignal>
-#include <random>
 #include <gtest/gtest.h>
+#include <random>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -135,7 +135,8 @@ TEST_F(WritePcx, RandomRawsEncodeAsTheSampleBySampleScheme)
     std::mt19937 random(1998);
     // Runs of every length around the 63 limit and the 64-sample blocks, of values
     // on both sides of 0xC0; sizes around one line and past the last read.
-    for (size_t size : {size_t{1}, size_t{2}, line_size - 1, line_size, line_size + 1, size_t{5 * 1920 + 7}, size_t{40 * 1920}}) {
+    for (size_t size :
+         {size_t{1}, size_t{2}, line_size - 1, line_size, line_size + 1, size_t{5 * 1920 + 7}, size_t{40 * 1920}}) {
         bytes raw(size);
         for (size_t i = 0; i < size;) {
             size_t run = std::uniform_int_distribution<size_t>(1, 200)(random) * 3;
@@ -163,8 +164,9 @@ TEST_F(WritePcx, NoisyRawsWithFlatStretchesEncodeAsTheSampleBySampleScheme)
     const size_t stretches[] = {2, 15, 16, 17, 47, 62, 63, 64, 65, 79, 80, 81, 126, 127, 128, 129, 200, 400, 640};
     for (size_t line = 0; line < lines; ++line) {
         size_t length = stretches[line % std::size(stretches)];
-        size_t first = line % 4 == 0 ? 0 : line % 4 == 1 ? 640 - length
-                                                          : std::uniform_int_distribution<size_t>(0, 640 - length)(random);
+        size_t first = line % 4 == 0   ? 0
+                       : line % 4 == 1 ? 640 - length
+                                       : std::uniform_int_distribution<size_t>(0, 640 - length)(random);
         for (size_t x = first; x < first + length; ++x)
             raw[line * line_size + x * 3 + line % 3] = static_cast<unsigned char>(0xBE + line % 4);
     }

@@ -8,8 +8,8 @@
 // (44, 10), the file list from (27, 9) with its bar in column 41, the drive list
 // from (46, 14). The demo puts the answer on row 25.
 #include "support/screen_driver.h"
-#include "support/vga_cells.h"
 #include "support/temp_dir.h"
+#include "support/vga_cells.h"
 
 #include <algorithm>
 #include <cctype>
@@ -20,7 +20,6 @@
 #include <regex>
 #include <string>
 #include <vector>
-
 
 namespace {
 
@@ -219,7 +218,7 @@ protected:
     {
         press(30, row);
         ASSERT_TRUE(term.wait_for([&] { return field() == entry; })) << "pressed on row " << row << "\n"
-                                                                       << term.screen_text();
+                                                                     << term.screen_text();
         release(30, row);
         settle();
     }
@@ -239,12 +238,14 @@ protected:
         ASSERT_TRUE(term.wait_for([&] {
             shown corner = at(left_column, row);
             return corner.glyph == " " && corner.bg == 1;
-        })) << "pushed in at " << column << "," << row << "\n" << term.screen_text();
+        })) << "pushed in at "
+            << column << "," << row << "\n"
+            << term.screen_text();
         release(column, row);
     }
 
     static constexpr int rest_column = 70, rest_row = 22;  // outside the window and the dialog
-    std::string start_pattern;  // the start directory in DOS form, as a regular expression
+    std::string start_pattern;                             // the start directory in DOS form, as a regular expression
 };
 
 const Strings start_listing = {"\\..", "\\SUB", "\\HOLIDA~1", "pic001.raw", "screen~1.raw"};

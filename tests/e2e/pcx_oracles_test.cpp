@@ -54,13 +54,15 @@ protected:
 TEST_F(PcxOracles, PillowDecodesTheRawPixels)
 {
     std::string python = find_shell_tool(
-        "for p in /usr/bin/python3 python3; do if $p -c 'import PIL' 2>/dev/null; then command -v $p; exit 0; fi; done; exit 1");
+        "for p in /usr/bin/python3 python3; do if $p -c 'import PIL' 2>/dev/null; then command -v $p; exit 0; fi; "
+        "done; exit 1");
     check_reader(python, python + " " PIL_DECODER " {}.pcx > decoded.rgb");
 }
 
 TEST_F(PcxOracles, ImageMagickDecodesTheRawPixels)
 {
-    std::string convert = find_shell_tool("convert -version 2>/dev/null | grep -q 'Version: ImageMagick' && command -v convert");
+    std::string convert = find_shell_tool(
+        "convert -version 2>/dev/null | grep -q 'Version: ImageMagick' && command -v convert");
     check_reader(convert, convert + " {}.pcx -depth 8 rgb:decoded.rgb");
 }
 

@@ -139,13 +139,16 @@ TEST(TerminalSize, SmallTerminalGetsANoticeUntilResized)
     };
     EXPECT_TRUE(shows({"This needs a terminal of 80 x 25 or", "more; this one is 40 x 20."})) << term.screen_text();
     term.resize(10, 16);
-    EXPECT_TRUE(shows({"This needs a", "terminal of 80 x", "25 or more; this", "one is 16 x 10."})) << term.screen_text();
+    EXPECT_TRUE(shows({"This needs a", "terminal of 80 x", "25 or more; this", "one is 16 x 10."}))
+        << term.screen_text();
     term.resize(3, 6);  // what does not fit is cut
     EXPECT_TRUE(shows({"This", "needs", "a"})) << term.screen_text();
     term.resize(25, 80);
-    EXPECT_TRUE(term.wait_for([&] { return term.row_text(0).find("termecho:") != std::string::npos; })) << term.screen_text();
+    EXPECT_TRUE(term.wait_for([&] { return term.row_text(0).find("termecho:") != std::string::npos; }))
+        << term.screen_text();
     term.resize(30, 100);  // larger is fine: drawn again at the top left
-    EXPECT_TRUE(term.wait_for([&] { return term.row_text(0).find("termecho:") != std::string::npos; })) << term.screen_text();
+    EXPECT_TRUE(term.wait_for([&] { return term.row_text(0).find("termecho:") != std::string::npos; }))
+        << term.screen_text();
     term.send("q");
     EXPECT_EQ(term.wait_exit(), 0);
 }

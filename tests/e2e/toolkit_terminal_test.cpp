@@ -135,7 +135,8 @@ TEST_F(ToolkitTerminal, HelloOpensAMessageBoxThatLeavesNoTrace)
     const closing closings[] = {
         {"Enter", [&] { term.send("\r"); }},
         {"Escape", [&] { term.send("\x1b"); }},
-        {"Ok", [&] {
+        {"Ok",
+         [&] {
              click_button(40, 14, 37, 14, 7);
              ASSERT_TRUE(term.wait_for([&] { return !message_box_shown(); }));
              point(21, 7);
@@ -238,9 +239,9 @@ TEST_F(ToolkitTerminal, FieldTakesTypingAndTabWalksTheFocus)
         if (term.wait_for([&] { return shows(text, insertion); }))
             return ::testing::AssertionSuccess();
         auto [column, row] = cursor();
-        return ::testing::AssertionFailure() << "shows [" << field_text() << "], the cursor "
-                                             << (term.cursor_visible() ? "shown" : "hidden") << " at " << column
-                                             << "," << row;
+        return ::testing::AssertionFailure()
+               << "shows [" << field_text() << "], the cursor " << (term.cursor_visible() ? "shown" : "hidden")
+               << " at " << column << "," << row;
     };
 
     click(field_column + 5, field_row);
@@ -346,7 +347,7 @@ TEST_F(ToolkitTerminal, DraggingTheFrameMovesTheWindowAndUncoversThePattern)
             for (int column = 1; column <= 80; ++column) {
                 bool in_window = column >= d.left && column < d.left + window_width && row >= d.top &&
                                  row < d.top + window_height;
-                cell_of(want, column, row) = in_window ? cell_of(bare, column - dx, row - dy)
+                cell_of(want, column, row) = in_window   ? cell_of(bare, column - dx, row - dy)
                                              : row == 25 ? cell_of(bare, column, row)
                                                          : pattern(column, row);
             }

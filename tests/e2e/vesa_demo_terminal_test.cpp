@@ -79,8 +79,8 @@ TEST_F(VesaDemoTerminal, WithoutVbeOnlyTheReportShows)
     EXPECT_FALSE(term.alternate_screen());
     std::string screen = term.screen_text();
     for (const char *line : {"ERROR: Failed to Init VESA Mode", "   Error Code Returned = 'VESA Not Found!'",
-                             "VESA Information:", "   Error: No VESA found!", "Supported VESA Video Modes:",
-                             "   No Video Mode Information Found!"})
+                             "VESA Information:", "   Error: No VESA found!",
+                             "Supported VESA Video Modes:", "   No Video Mode Information Found!"})
         EXPECT_NE(screen.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n" << screen;
     EXPECT_EQ(screen.find("VESA Version"), std::string::npos) << screen;
 }

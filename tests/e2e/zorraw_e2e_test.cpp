@@ -191,7 +191,8 @@ TEST_F(Zorraw, LogRecordsTheRunFromOpeningToClosing)
     std::tm today{};
     localtime_r(&now, &today);
     std::ostringstream opened;
-    opened << "Opened Log File zorraw.log on " << today.tm_mday << "/" << today.tm_mon + 1 << "/" << today.tm_year + 1900;
+    opened << "Opened Log File zorraw.log on " << today.tm_mday << "/" << today.tm_mon + 1 << "/"
+           << today.tm_year + 1900;
     EXPECT_EQ(log_entries(), (std::vector<std::string>{
                                  opened.str(),
                                  "Attempting to open file 'pic001.raw' in mode 'rb'",
@@ -203,7 +204,8 @@ TEST_F(Zorraw, LogRecordsTheRunFromOpeningToClosing)
     auto entries = log_entries();
     ASSERT_EQ(entries.size(), 5u);
     EXPECT_EQ(entries[1], "Attempting to open file 'missing.raw' in mode 'rb'");
-    EXPECT_TRUE(std::regex_match(entries[2], std::regex("     Failed to open file missing.raw, Mem = \\d+ \\(-?\\d\\)")))
+    EXPECT_TRUE(
+        std::regex_match(entries[2], std::regex("     Failed to open file missing.raw, Mem = \\d+ \\(-?\\d\\)")))
         << entries[2];
     EXPECT_EQ(entries[3], "Error: Failed to open RAW file 'missing.raw' for reading");
     EXPECT_EQ(entries[4], "Closing log file...");
@@ -380,7 +382,8 @@ TEST_F(Zorraw, InterruptedConversionLeavesNoTemporaryFile)
     write_bytes("NOISE.PCX", {'o', 'l', 'd'});
     const auto before = files_but_log();
     // Every signal whose default action ends a process.
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
+    for (int signal_number :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF}) {
         bool interrupted = false;
         // The signal goes to a conversion held still while its temporary file is
         // there, so it surely comes before the file takes its place; one held
@@ -388,7 +391,8 @@ TEST_F(Zorraw, InterruptedConversionLeavesNoTemporaryFile)
         for (int attempt = 0; attempt < 5 && !interrupted; ++attempt) {
             pid_t pid = start_zorraw({"noise", "/c"});
             auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (!has_temporary_file() && std::chrono::steady_clock::now() < give_up && ::waitpid(pid, nullptr, WNOHANG) == 0)
+            while (!has_temporary_file() && std::chrono::steady_clock::now() < give_up &&
+                   ::waitpid(pid, nullptr, WNOHANG) == 0)
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             int status = 0;
             ::kill(pid, SIGSTOP);

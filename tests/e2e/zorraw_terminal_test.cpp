@@ -3,8 +3,8 @@
 #include "support/pty_terminal.h"
 #include "support/temp_dir.h"
 
-#include <gtest/gtest.h>
 #include <cerrno>
+#include <gtest/gtest.h>
 #include <regex>
 #include <set>
 #include <sys/syscall.h>
@@ -82,8 +82,8 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         int answer[2];
         ASSERT_EQ(::pipe(answer), 0);
         pty_terminal t(25, 80);
-        t.start("/bin/sh", {"-c", std::string(ZORRAW_EXE) + " pic001 /d; read -r line; echo \"read [$line] $?\""}, xterm,
-                [&] {
+        t.start("/bin/sh", {"-c", std::string(ZORRAW_EXE) + " pic001 /d; read -r line; echo \"read [$line] $?\""},
+                xterm, [&] {
                     char allowed = ::syscall(SYS_ioctl, STDIN_FILENO, TIOCSTI, nullptr) == -1 && errno == EFAULT;
                     (void)::write(answer[1], &allowed, 1);
                     ::close(answer[0]);
@@ -101,7 +101,8 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         t.send("rest\r");
         EXPECT_EQ(t.wait_exit(), 0) << c.name;
         EXPECT_NE(t.screen_text().find("read [" + std::string(c.left) + "rest] 0"), std::string::npos)
-            << c.name << "\n" << t.screen_text();
+            << c.name << "\n"
+            << t.screen_text();
     }
 }
 
@@ -109,7 +110,8 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
 // screen and its modes, and fg brings the picture back whole, keys unechoed.
 TEST_F(ZorrawTerminal, SuspendAndResume)
 {
-    std::string script = std::string("set -m; '") + ZORRAW_EXE + "' pic001 /d; echo stopped-now; read line; fg; echo ended=$?";
+    std::string script = std::string("set -m; '") + ZORRAW_EXE +
+                         "' pic001 /d; echo stopped-now; read line; fg; echo ended=$?";
     term.start("/bin/bash", {"-c", script}, xterm);
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term) && term.unechoed(); })) << term.screen_text();
     term.send("\x1a");

@@ -121,7 +121,8 @@ TEST_F(ZorrawUser, AnAliasedRawNamesItsPcxAfterItsLongName)
 
     // The long name in other letters, and a name the user gives, are used as they are.
     r = run_process(ZORRAW_EXE, {"My Shots/SCREENSHOT OF THE TOWER.RAW", "/c"});
-    EXPECT_EQ(r.out, converting("my shots/screenshot of the tower.raw", "my shots/screenshot of the tower.pcx", success));
+    EXPECT_EQ(r.out,
+              converting("my shots/screenshot of the tower.raw", "my shots/screenshot of the tower.pcx", success));
     EXPECT_EQ(decoded("My Shots/screenshot of the tower.pcx"), picture('t'));
     // Now SCREEN~1.PCX is the castle gate's: a name given is taken as it is.
     r = run_process(ZORRAW_EXE, {"myshot~1/screen~2", "/p:myshot~1/screen~1.pcx"});
@@ -192,8 +193,8 @@ TEST_F(ZorrawUser, AReadThatFailsHalfWayKeepsTheEarlierPcx)
     // The leak checker does not work under ptrace, and would end the run with status 1.
     process_options traced{{{"ASAN_OPTIONS", "detect_leaks=0"}}, {}};
     auto r = run_process("/usr/bin/strace",
-                         {"-qq", "-o", "/dev/null", "-P", raw_path, "-e", "trace=read", "-e", "inject=read:error=EIO:when=3",
-                          ZORRAW_EXE, "pic001", "/c"},
+                         {"-qq", "-o", "/dev/null", "-P", raw_path, "-e", "trace=read", "-e",
+                          "inject=read:error=EIO:when=3", ZORRAW_EXE, "pic001", "/c"},
                          traced);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, converting("pic001.raw", "pic001.pcx", failure("Error reading from file")));
@@ -234,7 +235,9 @@ TEST_F(ZorrawUser, ARawOfAnotherSizeConvertsAndSaysWhatThePcxHolds)
 // are shown escaped, and a name without them as it is.
 TEST_F(ZorrawUser, ControlCharactersOfNamesAreShownEscaped)
 {
-    const std::string evil = "shot\x1b]0;owned\x07\n\x1b[2j\xc2\x9b" "1m";
+    const std::string evil =
+        "shot\x1b]0;owned\x07\n\x1b[2j\xc2\x9b"
+        "1m";
     const std::string shown = "shot\\x1B]0;owned\\x07\\n\\x1B[2j\\xC2\\x9B1m";
     write_bytes(evil + ".raw", picture('e'));
     auto r = run_process(ZORRAW_EXE, {evil, "/c"});

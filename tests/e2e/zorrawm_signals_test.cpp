@@ -5,8 +5,8 @@
 
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/wait.h>
 #include <thread>
 
@@ -40,7 +40,8 @@ char state_of(pid_t pid)
 
 // A zorrawm process whose parent, process group and session (from /proc) pass
 // the test, waited for up to 5 s; -1 when none comes.
-template <typename Test> pid_t find_program(Test passes)
+template <typename Test>
+pid_t find_program(Test passes)
 {
     for (int tries = 0; tries < 500; ++tries) {
         for (const auto &entry : std::filesystem::directory_iterator("/proc")) {
@@ -98,9 +99,10 @@ TEST(ZorrawmSignals, EndingSignalsCloseTheLogAndHandBackTheTerminal)
     struct {
         const char *name;
         int signal_number;  // sent to the process, or 0 for Ctrl-C typed
-    } cases[] = {{"SIGTERM", SIGTERM},     {"SIGHUP", SIGHUP},   {"Ctrl-C", 0},          {"SIGQUIT", SIGQUIT},
-                 {"SIGALRM", SIGALRM},     {"SIGUSR1", SIGUSR1}, {"SIGUSR2", SIGUSR2},   {"SIGXCPU", SIGXCPU},
-                 {"SIGVTALRM", SIGVTALRM}, {"SIGPROF", SIGPROF}, {"SIGXFSZ sent", SIGXFSZ}};
+    } cases[] = {{"SIGTERM", SIGTERM}, {"SIGHUP", SIGHUP},       {"Ctrl-C", 0},
+                 {"SIGQUIT", SIGQUIT}, {"SIGALRM", SIGALRM},     {"SIGUSR1", SIGUSR1},
+                 {"SIGUSR2", SIGUSR2}, {"SIGXCPU", SIGXCPU},     {"SIGVTALRM", SIGVTALRM},
+                 {"SIGPROF", SIGPROF}, {"SIGXFSZ sent", SIGXFSZ}};
     for (const auto &c : cases) {
         temp_dir dir;
         pty_terminal term(25, 80);
@@ -165,7 +167,9 @@ TEST(ZorrawmSignals, WithoutATerminalItEndsThroughItsExit)
         const char *name;
         int signal_number;  // 0: the input ends
         int status;
-    } cases[] = {{"end of input", 0, 1}, {"SIGTERM", SIGTERM, 128 + SIGTERM}, {"SIGINT", SIGINT, 128 + SIGINT},
+    } cases[] = {{"end of input", 0, 1},
+                 {"SIGTERM", SIGTERM, 128 + SIGTERM},
+                 {"SIGINT", SIGINT, 128 + SIGINT},
                  {"SIGHUP", SIGHUP, 128 + SIGHUP}};
     for (const auto &c : cases) {
         temp_dir dir;
@@ -203,7 +207,8 @@ TEST(ZorrawmSignals, WithoutATerminalItEndsThroughItsExit)
             ::close(input[1]);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == c.status) << c.name << ": " << status;
         EXPECT_NE(read_text("out.txt").find("ZORRAWM v0.10 - February 1998: Created by Quillan"), std::string::npos)
-            << c.name << ":\n" << read_text("out.txt");
+            << c.name << ":\n"
+            << read_text("out.txt");
         EXPECT_TRUE(log_closed()) << c.name << ":\n" << read_text("zorrawm.log");
     }
 }
@@ -221,9 +226,10 @@ TEST(ZorrawmSignals, FailureReportThenBannerAndNothingLeftForTheShell)
     testing_support::environment env = xterm;
     env.emplace_back("ZORPC_FARHEAP", "3000");
     term.start("/bin/bash", {"-c", script}, env);
-    ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("clean") != std::string::npos ||
-                                           term.screen_text().find("leaked") != std::string::npos; }))
-        << term.screen_text();
+    ASSERT_TRUE(term.wait_for([&] {
+        return term.screen_text().find("clean") != std::string::npos ||
+               term.screen_text().find("leaked") != std::string::npos;
+    })) << term.screen_text();
     std::string screen = term.screen_text();
     EXPECT_NE(screen.find("status=0"), std::string::npos) << screen;
     EXPECT_NE(screen.find("clean"), std::string::npos) << screen;

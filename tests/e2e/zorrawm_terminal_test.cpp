@@ -5,10 +5,10 @@
 // Columns and rows count from 1 here, as in the program and in the mouse reports.
 // Colours are VGA indexes: in true colour the terminal gets the exact palette.
 #include "support/pcx_reader.h"
-#include "support/screen_driver.h"
-#include "support/vga_cells.h"
 #include "support/run_process.h"
+#include "support/screen_driver.h"
 #include "support/temp_dir.h"
+#include "support/vga_cells.h"
 
 #include <algorithm>
 #include <csignal>
@@ -21,7 +21,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <vector>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 using bytes = std::vector<unsigned char>;
@@ -97,8 +96,9 @@ bytes halves()
 
 std::string find_pillow()
 {
-    auto r = run_process("/bin/sh", {"-c", "for p in /usr/bin/python3 python3; do if $p -c 'import PIL' 2>/dev/null; "
-                                           "then command -v $p; exit 0; fi; done; exit 1"});
+    auto r = run_process("/bin/sh", {"-c",
+                                     "for p in /usr/bin/python3 python3; do if $p -c 'import PIL' 2>/dev/null; "
+                                     "then command -v $p; exit 0; fi; done; exit 1"});
     return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : "";
 }
 
@@ -115,8 +115,8 @@ public:
         ASSERT_TRUE(term.wait_for([&] {
             return at(field_column + field_width - 1, pcx_row) == shown{" ", 7, 0} && at(80, 25).glyph == "\u255D";
         })) << term.screen_text();
-        bool mouse = std::find(extra.begin(), extra.end(), std::pair<std::string, std::string>{"ZORPC_MOUSE", "none"}) ==
-                     extra.end();
+        bool mouse = std::find(extra.begin(), extra.end(),
+                               std::pair<std::string, std::string>{"ZORPC_MOUSE", "none"}) == extra.end();
         if (mouse)
             point(rest_column, rest_row);
     }
@@ -135,11 +135,13 @@ public:
                     if (std::pair{column, row} != pointer && at(column, row) != cell_of(window, column, row))
                         return false;
             return true;
-        })) << what << "\n" << term.screen_text();
+        })) << what
+            << "\n"
+            << term.screen_text();
         point(rest_column, rest_row);
         screen want = with_pointer(window, rest_column, rest_row);
-        EXPECT_TRUE(term.wait_for([&] { return grab() == want; })) << what << ": " << differences(want, grab())
-                                                                   << term.screen_text();
+        EXPECT_TRUE(term.wait_for([&] { return grab() == want; }))
+            << what << ": " << differences(want, grab()) << term.screen_text();
     }
 
     void click_main(const button_place &b)
@@ -198,8 +200,9 @@ public:
     {
         const int arrow_column = list_column + 14;
         point(arrow_column, list_row);
-        ASSERT_TRUE(term.wait_for([&] { return at(arrow_column, list_row) == shown{"\u2191", 15 ^ 7, 3 ^ 7}; }))
-            << "lit";
+        ASSERT_TRUE(term.wait_for([&] {
+            return at(arrow_column, list_row) == shown{"\u2191", 15 ^ 7, 3 ^ 7};
+        })) << "lit";
         point(rest_column, rest_row);
         ASSERT_TRUE(term.wait_for([&] { return at(arrow_column, list_row) == shown{"\u2191", 0, 3}; })) << "unlit";
         press(list_column + 3, list_row + index);
@@ -499,9 +502,10 @@ TEST_P(ZorrawmFailedDisplay, ReportsInABoxAndTheWindowComesBackWhole)
     expect_window("", "", "the box closed");
     EXPECT_EQ(quit(), 1);
     // The same entry as zorraw's.
-    EXPECT_EQ(read_text("zorrawm.log").find(" - Error: Failed to Install VESA Mode 640x480x16bit (VESA Not Found!)\r\n")
-                  != std::string::npos,
-              c.console)
+    EXPECT_EQ(
+        read_text("zorrawm.log").find(" - Error: Failed to Install VESA Mode 640x480x16bit (VESA Not Found!)\r\n") !=
+            std::string::npos,
+        c.console)
         << read_text("zorrawm.log");
 }
 
@@ -668,10 +672,12 @@ TEST_F(ZorrawmTerminal, ALargeFolderInLittleMemoryNeverAborts)
     point(rest_column, rest_row);
     click_main(load_place);
     int status = -1;
-    bool shown = term.wait_for([&] {
-        status = term.wait_exit(1);
-        return status != -1 || row_text(5).find(" Load RAW ") != std::string::npos;
-    }, 20000);
+    bool shown = term.wait_for(
+        [&] {
+            status = term.wait_exit(1);
+            return status != -1 || row_text(5).find(" Load RAW ") != std::string::npos;
+        },
+        20000);
     ASSERT_TRUE(shown) << term.screen_text();
     if (status == -1) {
         term.send("\x1b");
@@ -772,19 +778,25 @@ TEST_F(ZorrawmTerminal, KeysAloneLoadConvertDisplayAndExit)
     term.send("c");
     ASSERT_TRUE(dialog_open("Convert to PCX")) << term.screen_text();
     term.send("\t\r");
-    ASSERT_TRUE(term.wait_for([&] { return fs::exists("sub/pic001.pcx") && row_text(5).find("Convert") == std::string::npos; }))
-        << term.screen_text();
+    ASSERT_TRUE(term.wait_for([&] {
+        return fs::exists("sub/pic001.pcx") && row_text(5).find("Convert") == std::string::npos;
+    })) << term.screen_text();
     testing_support::write_bytes("sub/PIC001.RAW", halves());
     term.send("d");
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
     term.send(" ");
     ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; }));
-    term.send("\x1b" "d");  // Alt+D
+    term.send(
+        "\x1b"
+        "d");  // Alt+D
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
     term.send(" ");
-    ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; })) << term.screen_text();
+    ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; }))
+        << term.screen_text();
     // The other form of Load's and Convert's keys opens their dialog too.
-    for (const auto &[key, title] : {std::pair{"l", "Load RAW"}, std::pair{"\x1b" "c", "Convert to PCX"}}) {
+    for (const auto &[key, title] : {std::pair{"l", "Load RAW"}, std::pair{"\x1b"
+                                                                           "c",
+                                                                           "Convert to PCX"}}) {
         term.send(key);
         ASSERT_TRUE(dialog_open(title)) << term.screen_text();
         term.send("\x1b");
@@ -893,8 +905,9 @@ TEST(ZorrawmArguments, HelpPrintsTheKeys)
     testing_support::temp_dir dir;
     auto r = testing_support::run_process(ZORRAWM_EXE, {"--help"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, Alt+D or d "
-                     "Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
+    EXPECT_EQ(r.out,
+              "zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, Alt+D or d "
+              "Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
     EXPECT_FALSE(fs::exists("zorrawm.log"));
 }
 
@@ -990,8 +1003,9 @@ TEST_F(ZorrawmTerminal, ContinuedWhileWaitingForAFifoDrawsTheWindowAgain)
     expect_dialog("Convert to PCX", "Save");
     ASSERT_TRUE(term.wait_for([&] { return name_field() == "wait.pcx"; })) << name_field();
     click_accept();
-    ASSERT_TRUE(term.wait_for([&] { return read_text("zorrawm.log").find("wait.raw' in mode 'rb'") != std::string::npos; }))
-        << read_text("zorrawm.log");
+    ASSERT_TRUE(term.wait_for([&] {
+        return read_text("zorrawm.log").find("wait.raw' in mode 'rb'") != std::string::npos;
+    })) << read_text("zorrawm.log");
     auto window_shown = [&] {
         return term.row_text(0).find("ZorRAWM v0.10") != std::string::npos &&
                term.row_text(11).find("wait.raw") != std::string::npos &&

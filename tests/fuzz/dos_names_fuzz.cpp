@@ -161,8 +161,8 @@ void check_search(const std::string &dir, const std::string &pattern, int attrib
             continue;  // a dangling link
         if (!pc::dos_name_of(dir, name, dos))
             fault("no DOS name", name);
-        if (!every.count(dos) && !(S_ISDIR(st.st_mode) && ::lstat((dir + "/" + name).c_str(), &st) == 0 &&
-                                   S_ISLNK(st.st_mode)))
+        if (!every.count(dos) &&
+            !(S_ISDIR(st.st_mode) && ::lstat((dir + "/" + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
             fault("an entry missing from the listing", dos);
     }
     std::vector<std::string> some = search(dos_dir, pattern, attrib);
@@ -250,7 +250,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 break;
             std::string path = dir.host + "/" + host_name(in);
             bool directory = in.ConsumeBool() && dir.depth < 5;
-            if (directory ? ::mkdir(path.c_str(), 0755) == 0 : ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)) == 0)
+            if (directory ? ::mkdir(path.c_str(), 0755) == 0
+                          : ::close(::open(path.c_str(), O_CREAT | O_WRONLY, 0644)) == 0)
                 (directory ? dirs.push_back({path, dir.depth + 1}) : files.push_back(path));
             break;
         }
@@ -285,9 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             files.erase(files.begin() + static_cast<long>(i));
             break;
         }
-        case 5:
-            check_names(dir.host);
-            break;
+        case 5: check_names(dir.host); break;
         case 6: {  // a pattern in the directory itself: no path in it
             std::string pattern = in.ConsumeRandomLengthString(16);
             pattern.erase(std::remove_if(pattern.begin(), pattern.end(),
@@ -296,12 +295,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             check_search(dir.host, pattern, in.ConsumeIntegral<uint8_t>());
             break;
         }
-        case 7:
-            check_chdir(dir.host);
-            break;
-        case 8:
-            free_chdir(in.ConsumeRandomLengthString(64));
-            break;
+        case 7: check_chdir(dir.host); break;
+        case 8: free_chdir(in.ConsumeRandomLengthString(64)); break;
         case 9: {  // a search begun, to be gone on with later
             std::string dos;
             if (!dos_path_of(dir.host, dos))

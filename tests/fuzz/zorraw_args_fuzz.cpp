@@ -7,8 +7,8 @@
 // In-process rather than a process per input: libFuzzer sees the coverage and runs
 // thousands of inputs a second. The program's file is compiled here, so that its
 // own state can be reset between runs as a new process would find it.
-#include "pc/rtl/conio.h"
 #include "pc/host/host.h"
+#include "pc/rtl/conio.h"
 
 #include "scratch_folder.h"
 
@@ -51,7 +51,8 @@ std::string raw_content(size_t size, int seed)
 void write_file(const std::string &path, const std::string &content)
 {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) || ::close(fd) != 0)
+    if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size()) ||
+        ::close(fd) != 0)
         std::abort();
 }
 
@@ -80,10 +81,12 @@ void restore()
 {
     std::vector<fs::path> extra;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(".", error); it != fs::recursive_directory_iterator(); it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(".", error); it != fs::recursive_directory_iterator();
+         it.increment(error)) {
         std::string path = it->path().lexically_normal().string();
         std::string name = it->path().filename().string();
-        if (name.size() >= 6 && !strncasecmp(name.c_str(), "ZR", 2) && !strcasecmp(name.c_str() + name.size() - 4, ".TMP"))
+        if (name.size() >= 6 && !strncasecmp(name.c_str(), "ZR", 2) &&
+            !strcasecmp(name.c_str() + name.size() - 4, ".TMP"))
             fault("a temporary file is left", path);
         if (it->is_symlink())
             it.disable_recursion_pending();

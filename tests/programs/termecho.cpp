@@ -3,8 +3,8 @@
 //
 //   termecho            keys through the console (KEYBOARD_TYPE::check)
 //   termecho keybrda    keys through the replacement keyboard routine (GetKey)
-#include "common/keybrda.h"
 #include "common/keyboard.h"
+#include "common/keybrda.h"
 #include "common/mouse.h"
 #include "common/screen.h"
 #include "pc/rtl/conio.h"

@@ -2,8 +2,8 @@
 // its first runs while the main loop does nothing but test for a key, then the
 // program prints the gaps between the runs, in hundredths of a second.
 #include "common/genutil.h"
-#include "pc/rtl/conio.h"
 #include "pc/dos/dos_clock.h"
+#include "pc/rtl/conio.h"
 
 #include <cstdio>
 

@@ -8,11 +8,11 @@
 #include "common/mouseasm.h"
 #include "common/screen.h"
 #include "pc/bios/bios_keyboard.h"
-#include "pc/rtl/conio.h"
+#include "pc/bios/interrupts.h"
 #include "pc/host/cp437.h"
 #include "pc/host/host.h"
-#include "pc/bios/interrupts.h"
 #include "pc/hw/text_screen.h"
+#include "pc/rtl/conio.h"
 #include "support/scripted_input.h"
 
 #include <gtest/gtest.h>
@@ -66,8 +66,7 @@ protected:
 
     // The characters of a rectangle, one UTF-8 string a row, of the screen or of
     // one taken before (screen()).
-    static std::vector<std::string> rows(int column, int row, int width, int height,
-                                         const uint8_t *cells = textvga_ptr)
+    static std::vector<std::string> rows(int column, int row, int width, int height, const uint8_t *cells = textvga_ptr)
     {
         std::vector<std::string> out;
         for (int r = row; r < row + height; ++r) {

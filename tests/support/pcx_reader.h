@@ -8,8 +8,8 @@
 namespace testing_support {
 
 struct pcx_image {
-    std::string error;                      // empty when the file read cleanly
-    std::vector<unsigned char> header;      // the 128 header bytes
+    std::string error;                              // empty when the file read cleanly
+    std::vector<unsigned char> header;              // the 128 header bytes
     std::vector<std::vector<unsigned char>> lines;  // each 1920 bytes, R G B interleaved
     bool ends_with_0c = false;
 };

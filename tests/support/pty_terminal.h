@@ -10,11 +10,11 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
-#include <utility>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 #include <vterm.h>
 

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <poll.h>
 #include <string>
@@ -15,7 +16,6 @@
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <fcntl.h>
 #include <vector>
 
 namespace testing_support {
@@ -23,14 +23,14 @@ namespace testing_support {
 struct process_result {
     int status = -1;  // the exit status, or -1 when the process did not exit
     std::string out;
-    std::string err;  // standard error
+    std::string err;         // standard error
     bool timed_out = false;  // stopped at the time limit
 };
 
 struct process_options {
-    environment env;  // added to the environment
-    std::optional<rlim_t> file_size_limit;                 // bytes; SIGXFSZ is then ignored
-    bool size_signal_default = false;  // SIGXFSZ left at its default, as a shell leaves it
+    environment env;                        // added to the environment
+    std::optional<rlim_t> file_size_limit;  // bytes; SIGXFSZ is then ignored
+    bool size_signal_default = false;       // SIGXFSZ left at its default, as a shell leaves it
     // A program that hangs is stopped here, with all it started, and fails its
     // test instead of holding the run up: far beyond any run's real time.
     std::chrono::milliseconds time_limit{std::chrono::minutes(2)};
@@ -114,8 +114,10 @@ inline process_result run_process(const std::string &program, const std::vector<
             pollfd p{exited, POLLIN, 0};
             int ready = 0;
             do {
-                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-                ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000))) : 0;
+                auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                  std::chrono::steady_clock::now());
+                ready = left.count() > 0 ? ::poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 60000)))
+                                         : 0;
                 if (ready == 0 && std::chrono::steady_clock::now() >= deadline)
                     stop();
             } while (!result.timed_out && (ready == 0 || (ready < 0 && errno == EINTR)));

@@ -77,8 +77,10 @@ struct screen_driver {
     void click_button(int column, int row, int corner_column, int corner_row, int under)
     {
         press(column, row);
-        ASSERT_TRUE(term.wait_for([&] { return at(corner_column, corner_row) == shown{" ", 0, under}; }))
-            << "pushed in at " << corner_column << "," << corner_row << "\n"
+        ASSERT_TRUE(term.wait_for([&] {
+            return at(corner_column, corner_row) == shown{" ", 0, under};
+        })) << "pushed in at "
+            << corner_column << "," << corner_row << "\n"
             << screen_text();
         release(column, row);
     }

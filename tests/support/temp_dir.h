@@ -1,13 +1,13 @@
 // A fresh directory for one test, made the working directory while it lives.
 #pragma once
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <vector>
-#include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace testing_support {
 

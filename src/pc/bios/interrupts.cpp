@@ -2,11 +2,11 @@
 
 #include "pc/bios/bios_keyboard.h"
 #include "pc/bios/bios_timer.h"
-#include "pc/host/host.h"
 #include "pc/bios/interval_timer.h"
 #include "pc/bios/keyboard_controller.h"
 #include "pc/bios/mouse_driver.h"
 #include "pc/bios/video_bios.h"
+#include "pc/host/host.h"
 
 namespace pc {
 namespace {
@@ -53,9 +53,7 @@ void int86(int number, regs &r)
 {
     power_on();
     switch (number) {
-    case 0x10:
-        int10(r);
-        break;
+    case 0x10: int10(r); break;
     case 0x33:
         // Only the polls show the screen: a widget hides and shows the pointer
         // around every drawing, and a half-drawn screen must not reach the terminal.
@@ -67,8 +65,7 @@ void int86(int number, regs &r)
         if (vectors[0x33])
             mouse_driver::int33(r);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

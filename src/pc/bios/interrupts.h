@@ -37,4 +37,4 @@ int64_t ns_to_timer_interrupt();
 namespace pc::test {
 // Loads a fresh mouse driver (INT 33h set) or none (INT 33h empty).
 void set_mouse_present(bool present);
-}
+}  // namespace pc::test

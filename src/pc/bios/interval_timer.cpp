@@ -43,8 +43,7 @@ unsigned owed = 0;  // test ticks that came while INT 8 ran
 
 int64_t host_now()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 

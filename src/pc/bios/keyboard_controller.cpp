@@ -30,7 +30,6 @@ void queue(uint8_t value) { waiting().push_back({value, false, 0}); }
 
 }  // namespace
 
-
 void key_down(const key &k)
 {
     if (k.make == 0) {

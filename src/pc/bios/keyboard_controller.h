@@ -13,11 +13,11 @@
 namespace pc::keyboard_controller {
 
 struct key {
-    uint8_t ascii;   // the BIOS entry: character, or 0 for an extended key
-    uint8_t code;    // the BIOS entry's high byte
-    uint8_t make;    // set-1 make code; 0 for a character no key of the layout gives
-    bool grey;       // announced with E0h
-    bool shift;      // Shift held around it (a tap only)
+    uint8_t ascii;       // the BIOS entry: character, or 0 for an extended key
+    uint8_t code;        // the BIOS entry's high byte
+    uint8_t make;        // set-1 make code; 0 for a character no key of the layout gives
+    bool grey;           // announced with E0h
+    bool shift;          // Shift held around it (a tap only)
     bool stores = true;  // its make code makes a BIOS entry
 };
 
@@ -43,4 +43,4 @@ bool entry_for_current_byte(uint16_t &entry);
 namespace pc::test {
 // Raw scan-code bytes, as a keyboard held down or released would send them.
 void keyboard_bytes(const uint8_t *bytes, int count);
-}
+}  // namespace pc::test

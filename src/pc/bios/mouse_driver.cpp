@@ -98,7 +98,10 @@ void int33(regs &r)
     driver_state &s = state();
     switch (r.ax) {
     case 0x00: reset(r); break;
-    case 0x01: if (s.cursor_level < 0) ++s.cursor_level; break;
+    case 0x01:
+        if (s.cursor_level < 0)
+            ++s.cursor_level;
+        break;
     case 0x02: --s.cursor_level; break;
     case 0x03:
         r.bx = s.buttons;
@@ -186,4 +189,3 @@ bool cursor_shown(int &column, int &row)
 }
 
 }  // namespace pc::mouse_driver
-

@@ -29,6 +29,6 @@ void outportb(uint16_t port, uint8_t value)
 
 namespace test {
 unsigned end_of_interrupts() { return eoi_count; }
-}
+}  // namespace test
 
 }  // namespace pc

@@ -12,6 +12,6 @@ void outportb(uint16_t port, uint8_t value);
 namespace test {
 // End-of-interrupt commands (20h written to port 20h) so far.
 unsigned end_of_interrupts();
-}
+}  // namespace test
 
 }  // namespace pc

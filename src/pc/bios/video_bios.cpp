@@ -66,10 +66,7 @@ void get_cursor(regs &r)
 }
 
 // AH=06h: CH, CL top-left and DH, DL bottom-right, AL rows (0 clears), BH attribute.
-void scroll_window(regs &r)
-{
-    text::scroll_up(r.al(), r.bh(), r.cl(), r.ch(), r.dl(), r.dh());
-}
+void scroll_window(regs &r) { text::scroll_up(r.al(), r.bh(), r.cl(), r.ch(), r.dl(), r.dh()); }
 
 // 4F00h: the controller information block at ES:DI.
 void vbe_controller_info(regs &r)
@@ -107,21 +104,21 @@ void vbe_mode_info(regs &r)
     std::memset(block, 0, 256);
     // Bits: 0 supported, 1 extended information, 3 colour, 4 graphics.
     put_word(block + 0, static_cast<uint16_t>(0x1A | (m->supported ? 1 : 0)));
-    block[2] = 0x07;  // window A: exists, readable, writable
-    block[3] = 0x00;  // no window B
+    block[2] = 0x07;          // window A: exists, readable, writable
+    block[3] = 0x00;          // no window B
     put_word(block + 4, 64);  // granularity in KiB
     put_word(block + 6, 64);  // window size in KiB
     put_word(block + 8, window_segment);
     put_word(block + 16, m->bytes_per_line());
     put_word(block + 18, m->width);
     put_word(block + 20, m->height);
-    block[22] = 8;   // character cell
+    block[22] = 8;  // character cell
     block[23] = 16;
-    block[24] = 1;   // planes
+    block[24] = 1;  // planes
     block[25] = m->bits_per_pixel;
-    block[26] = 1;   // banks
+    block[26] = 1;  // banks
     block[27] = m->memory_model;
-    block[29] = 0;   // image pages beyond the first
+    block[29] = 0;  // image pages beyond the first
     block[30] = 1;
     block[31] = m->red_size;
     block[32] = m->red_position;
@@ -185,7 +182,10 @@ void int10(regs &r)
     case 0x03: get_cursor(r); break;
     case 0x06: scroll_window(r); break;
     case 0x0E: text::teletype(r.al()); break;
-    case 0x0F: r.ax = static_cast<uint16_t>(80 << 8 | video_mode); r.bx &= 0x00FF; break;
+    case 0x0F:
+        r.ax = static_cast<uint16_t>(80 << 8 | video_mode);
+        r.bx &= 0x00FF;
+        break;
     case 0x4F: vbe(r); break;
     default: break;  // other services leave the registers as they were
     }

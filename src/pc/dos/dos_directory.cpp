@@ -150,10 +150,7 @@ int chdir(const char *path)
     }
 }
 
-int hold_directory()
-{
-    return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-}
+int hold_directory() { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 int return_to_directory(int held)
 {

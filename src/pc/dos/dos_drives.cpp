@@ -7,10 +7,7 @@ constexpr int drive_c = 2;
 
 }  // namespace
 
-int getdisk()
-{
-    return drive_c;
-}
+int getdisk() { return drive_c; }
 
 int setdisk(int drive)
 {

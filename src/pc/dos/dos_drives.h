@@ -6,7 +6,7 @@ namespace pc {
 
 constexpr int logical_drives = 5;  // A: to E:, as DOS set them up by default
 
-int getdisk();            // the current drive: 0 for A:, 2 for C:
-int setdisk(int drive);   // selects the drive if it exists; the number of logical drives
+int getdisk();           // the current drive: 0 for A:, 2 for C:
+int setdisk(int drive);  // selects the drive if it exists; the number of logical drives
 
 }  // namespace pc

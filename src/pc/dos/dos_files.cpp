@@ -1,9 +1,9 @@
 #include "pc/dos/dos_files.h"
 
 #include "pc/dos/dos_names.h"
-#include "pc/host/host.h"
 #include "pc/dos/pending_file.h"
 #include "pc/dos/text_stream.h"
+#include "pc/host/host.h"
 
 #include <cerrno>
 #include <climits>
@@ -356,8 +356,8 @@ bool dos_same_file(const char *name1, const char *name2)
     std::string path1, path2;
     struct stat st1, st2;
     return dos_host_path(name1, false, path1) && dos_host_path(name2, false, path2) &&
-           ::stat(path1.c_str(), &st1) == 0 && ::stat(path2.c_str(), &st2) == 0 &&
-           st1.st_dev == st2.st_dev && st1.st_ino == st2.st_ino;
+           ::stat(path1.c_str(), &st1) == 0 && ::stat(path2.c_str(), &st2) == 0 && st1.st_dev == st2.st_dev &&
+           st1.st_ino == st2.st_ino;
 }
 
 namespace {

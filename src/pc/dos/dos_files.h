@@ -37,7 +37,7 @@ bool dos_same_file(const char *name1, const char *name2);
 // file it points to.
 struct dos_new_file {
     FILE *stream = nullptr;
-    std::string temp_path;    // host paths
+    std::string temp_path;  // host paths
     std::string target_path;
 };
 

@@ -35,9 +35,9 @@ constexpr size_t key_size = 11;
 // lasts for the run: 13 bytes an entry, as a listing may hold 50,000.
 struct __attribute__((packed)) entry {
     uint32_t record = 0;
-    int32_t size = 0;  // INT32_MAX for any length past 31 bits
+    int32_t size = 0;             // INT32_MAX for any length past 31 bits
     uint16_t time = 0, date = 0;  // when it was last written, the DOS way
-    uint8_t rank : 2;   // "." (0) and ".." (1) come before the others (2)
+    uint8_t rank : 2;             // "." (0) and ".." (1) come before the others (2)
     bool directory : 1;
     bool hidden : 1;
     bool link : 1;  // what it leads to may change with no change here
@@ -57,10 +57,10 @@ struct listing {
     std::string path;  // absolute host path
     std::vector<entry> entries;
     const directory_names *names = nullptr;  // dir's, for the run
-    uint32_t snapshot = 0;  // stamp of the reading in entries; 0: none
-    uint32_t assigned = 0;  // stamp of the moment the slot took this directory
-    uint32_t searches = 0;  // searches begun here that have not reached their end
-    dir_watch watch;        // since the reading in entries
+    uint32_t snapshot = 0;                   // stamp of the reading in entries; 0: none
+    uint32_t assigned = 0;                   // stamp of the moment the slot took this directory
+    uint32_t searches = 0;                   // searches begun here that have not reached their end
+    dir_watch watch;                         // since the reading in entries
 };
 
 struct listing_table {
@@ -119,10 +119,7 @@ void end_search(ffblk *block)
     save(ended, block);
 }
 
-char capital(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
+char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 // "A.B" -> "A       B  "; in a pattern "*" fills the rest of its part with "?".
 // What does not fit is dropped, as DOS did.
@@ -156,10 +153,7 @@ bool matches(const char key[key_size], const char pattern[key_size])
 }
 
 // Hidden, system and directory entries only when the search asks for them.
-bool excluded(uint8_t attrib, uint8_t wanted)
-{
-    return (attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~wanted) != 0;
-}
+bool excluded(uint8_t attrib, uint8_t wanted) { return (attrib & (FA_HIDDEN | FA_SYSTEM | FA_DIREC) & ~wanted) != 0; }
 
 entry make_entry(uint32_t record, uint8_t rank, bool directory, bool hidden, bool link)
 {
@@ -452,8 +446,8 @@ bool may_write(int dir, const char *host, const struct stat &st, uid_t user, boo
 {
     if (read_only_mount)
         return false;
-    mode_t bit = user == 0            ? S_IWUSR | S_IWGRP | S_IWOTH
-                 : st.st_uid == user  ? S_IWUSR
+    mode_t bit = user == 0             ? S_IWUSR | S_IWGRP | S_IWOTH
+                 : st.st_uid == user   ? S_IWUSR
                  : in_group(st.st_gid) ? S_IWGRP
                                        : S_IWOTH;
     return (st.st_mode & bit) != 0 || ::faccessat(dir, host, W_OK, 0) == 0;
@@ -620,12 +614,12 @@ int next_of(ffblk *block)
         name[sizeof name - 1] = 0;
         std::string_view last(name);
         int rank = last == "." ? 0 : last == ".." ? 1 : 2;
-        s.position = static_cast<uint32_t>(
-            std::upper_bound(l.entries.begin(), l.entries.end(), 0,
-                             [&](int, const entry &e) {
-                                 return rank != e.rank ? rank < e.rank : last < dos_name(l, e);
-                             }) -
-            l.entries.begin());
+        s.position = static_cast<uint32_t>(std::upper_bound(l.entries.begin(), l.entries.end(), 0,
+                                                            [&](int, const entry &e) {
+                                                                return rank != e.rank ? rank < e.rank
+                                                                                      : last < dos_name(l, e);
+                                                            }) -
+                                           l.entries.begin());
         s.stamp = l.snapshot;
     }
     if (next_match(l, s, block)) {

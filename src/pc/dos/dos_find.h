@@ -23,10 +23,10 @@ constexpr uint8_t FA_ARCH = 0x20;
 struct ffblk {
     char ff_reserved[21];  // the search: where, what, and how far it has come
     uint8_t ff_attrib;
-    uint16_t ff_ftime;     // DOS time: hour << 11 | minute << 5 | second / 2
-    uint16_t ff_fdate;     // DOS date: (year - 1980) << 9 | month << 5 | day
+    uint16_t ff_ftime;  // DOS time: hour << 11 | minute << 5 | second / 2
+    uint16_t ff_fdate;  // DOS date: (year - 1980) << 9 | month << 5 | day
     int32_t ff_fsize;
-    char ff_name[13];      // "NAME.EXT"
+    char ff_name[13];  // "NAME.EXT"
 };
 
 // The first entry matching the wildcard pattern (a directory may lead it: "C:\\DATA\\*.RAW").

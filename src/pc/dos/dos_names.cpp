@@ -1,8 +1,8 @@
 #include "pc/dos/dos_names.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -26,10 +26,7 @@ bool is_dos_char(unsigned char c)
     return c != 0 && std::strchr("!#$%&'()-@^_`{}~", c) != nullptr;
 }
 
-char capital(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-}
+char capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
 
 std::string capitals(std::string_view name)
 {
@@ -80,7 +77,8 @@ public:
     static constexpr uint32_t empty = 0, removed = UINT32_MAX;
 
     // The slot where key is, or where it would go.
-    template <typename Text> size_t slot_of(std::string_view key, const Text &text_of) const
+    template <typename Text>
+    size_t slot_of(std::string_view key, const Text &text_of) const
     {
         size_t mask = slots_.size() - 1, at = std::hash<std::string_view>()(key) & mask;
         size_t free_slot = SIZE_MAX;
@@ -96,7 +94,8 @@ public:
             }
         }
     }
-    template <typename Text> int64_t find(std::string_view key, const Text &text_of) const
+    template <typename Text>
+    int64_t find(std::string_view key, const Text &text_of) const
     {
         if (slots_.empty())
             return -1;
@@ -104,7 +103,8 @@ public:
         return held == empty || held == removed ? -1 : static_cast<int64_t>(held) - 1;
     }
     // Record r for key, in place of any record there was for it.
-    template <typename Text> void put(std::string_view key, uint32_t r, const Text &text_of, size_t live)
+    template <typename Text>
+    void put(std::string_view key, uint32_t r, const Text &text_of, size_t live)
     {
         if ((taken_ + 1) * 4 > slots_.size() * 3)
             grow(live + 1, text_of);
@@ -113,7 +113,8 @@ public:
             ++taken_;
         slots_[at] = r + 1;
     }
-    template <typename Text> void remove(std::string_view key, const Text &text_of)
+    template <typename Text>
+    void remove(std::string_view key, const Text &text_of)
     {
         if (slots_.empty())
             return;
@@ -121,7 +122,8 @@ public:
         if (slots_[at] != empty && slots_[at] != removed)
             slots_[at] = removed;
     }
-    template <typename Text> void reserve(size_t live, const Text &text_of)
+    template <typename Text>
+    void reserve(size_t live, const Text &text_of)
     {
         if (live * 4 > slots_.size() * 3)
             grow(live, text_of);
@@ -129,7 +131,8 @@ public:
 
 private:
     // Room for twice as many, the records that are there put again.
-    template <typename Text> void grow(size_t live, const Text &text_of)
+    template <typename Text>
+    void grow(size_t live, const Text &text_of)
     {
         std::vector<uint32_t> old;
         old.swap(slots_);
@@ -169,7 +172,8 @@ struct directory_names {
     std::string_view host(uint32_t r) const
     {
         const name_record &n = records[r];
-        return n.host_is_dos ? std::string_view(n.dos, n.dos_size) : std::string_view(host_text.data() + n.host_at, n.host_size);
+        return n.host_is_dos ? std::string_view(n.dos, n.dos_size)
+                             : std::string_view(host_text.data() + n.host_at, n.host_size);
     }
     std::string_view dos(uint32_t r) const { return dos(records[r]); }
     static std::string_view dos(const name_record &n) { return {n.dos, n.dos_size}; }
@@ -241,10 +245,7 @@ std::map<dir_key, directory_names> &table()
     return directories;
 }
 
-directory_names &names_of(host_dir_id dir)
-{
-    return table()[{dir.device, dir.inode, dir.born}];
-}
+directory_names &names_of(host_dir_id dir) { return table()[{dir.device, dir.inode, dir.born}]; }
 
 bool dir_from(int fd, const char *path, int flags, host_dir_id &id)
 {
@@ -370,10 +371,7 @@ bool host_dir_of(const std::string &path, host_dir_id &id)
     return dir_from(AT_FDCWD, path.empty() ? "." : path.c_str(), 0, id);
 }
 
-bool host_dir_of(int fd, host_dir_id &id)
-{
-    return dir_from(fd, "", AT_EMPTY_PATH, id);
-}
+bool host_dir_of(int fd, host_dir_id &id) { return dir_from(fd, "", AT_EMPTY_PATH, id); }
 
 bool is_dos_name(std::string_view name)
 {
@@ -389,10 +387,7 @@ bool is_dos_name(std::string_view name)
     return true;
 }
 
-const directory_names *names_table(host_dir_id dir)
-{
-    return &names_of(dir);
-}
+const directory_names *names_table(host_dir_id dir) { return &names_of(dir); }
 
 const char *host_name_at(const directory_names &names, uint32_t record)
 {
@@ -400,10 +395,7 @@ const char *host_name_at(const directory_names &names, uint32_t record)
     return n.host_is_dos ? n.dos : names.host_text.c_str() + n.host_at;
 }
 
-std::string_view dos_name_at(const directory_names &names, uint32_t record)
-{
-    return names.dos(record);
-}
+std::string_view dos_name_at(const directory_names &names, uint32_t record) { return names.dos(record); }
 
 void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_names, bool complete,
                     std::vector<uint32_t> &records)
@@ -461,8 +453,7 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
             if (a.head[part] != b.head[part])
                 return a.head[part] < b.head[part];
         std::string_view x = host_names[a.at], y = host_names[b.at];
-        return x.size() > keyed_bytes && y.size() > keyed_bytes ? x.substr(keyed_bytes) < y.substr(keyed_bytes)
-                                                                  : x < y;
+        return x.size() > keyed_bytes && y.size() > keyed_bytes ? x.substr(keyed_bytes) < y.substr(keyed_bytes) : x < y;
     });
     for (size_t i = 0; i < fresh.size(); ++i)
         fresh[i] = order[i].at;

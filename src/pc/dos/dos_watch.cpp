@@ -80,8 +80,7 @@ bool reports_every_change(int fd)
     case 0x7461636F:  // OCFS2
     case 0x01161970:  // GFS2
         return false;
-    default:
-        return true;
+    default: return true;
     }
 }
 

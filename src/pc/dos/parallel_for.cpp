@@ -4,8 +4,8 @@
 #include <csignal>
 #include <functional>
 #include <pthread.h>
-#include <sys/mman.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <vector>
 
 namespace pc {
@@ -64,7 +64,8 @@ void parallel_for(size_t count, size_t least_each, const std::function<void(size
     }
     // One mapping for all the stacks, each with a page below it that faults.
     size_t mapped = (threads - 1) * (guard_size + stack_size);
-    void *stacks = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    void *stacks = ::mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (stacks == MAP_FAILED)
         stacks = nullptr;
     sigset_t all, before;

@@ -13,10 +13,9 @@ namespace {
 
 // Every signal whose default action ends the process. (The real-time ones end
 // it too, but nothing here sends them, nor do users.)
-constexpr int caught_signals[] = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGALRM, SIGUSR1, SIGUSR2,
-                                  SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT,
-                                  SIGPIPE, SIGTRAP, SIGSYS,  SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,
-                                  SIGABRT};
+constexpr int caught_signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGALRM, SIGUSR1,   SIGUSR2, SIGXCPU,
+                                  SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT, SIGPIPE, SIGTRAP,
+                                  SIGSYS,  SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
 constexpr int signal_count = sizeof caught_signals / sizeof caught_signals[0];
 
 // Read from the handler, so written before `holding` is set and left alone while it is.
@@ -67,7 +66,6 @@ bool take_size_limit()
     return ::sigaction(SIGXFSZ, &mine, nullptr) == 0;
 }
 [[maybe_unused]] const bool size_limit_taken = take_size_limit();
-
 
 // The handler before this one ended its work by setting the default action and
 // raising the signal again: it ends the process as soon as this handler returns.

@@ -1,27 +1,27 @@
 #include "pc/host/host.h"
 
 #include "pc/bios/bios_keyboard.h"
-#include "pc/rtl/conio.h"
+#include "pc/bios/interrupts.h"
+#include "pc/bios/keyboard_controller.h"
+#include "pc/bios/mouse_driver.h"
 #include "pc/host/input_decoder.h"
 #include "pc/host/picture.h"
 #include "pc/host/terminal.h"
 #include "pc/host/text_view.h"
-#include "pc/bios/interrupts.h"
-#include "pc/bios/keyboard_controller.h"
-#include "pc/bios/mouse_driver.h"
 #include "pc/hw/text_screen.h"
 #include "pc/hw/video_card.h"
+#include "pc/rtl/conio.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <deque>
-#include <string>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <poll.h>
+#include <string>
 #include <time.h>
 #include <unistd.h>
 
@@ -246,7 +246,8 @@ bool read_input(bool wait, bool for_mouse = false)
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (decoder().pending()) {
         // A lone Escape is told from a sequence by time: wait no longer than that.
-        auto waited = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - last_input);
+        auto waited = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                           last_input);
         int64_t left = std::max<int64_t>(input_decoder::escape_timeout_ms * 1000000LL - waited.count(), 0);
         timeout = wait ? sooner(timeout, left) : 0;
     }
@@ -269,7 +270,7 @@ bool read_input(bool wait, bool for_mouse = false)
         timeout = 0;
     }
     if (decoder().pending() && (!open || std::chrono::steady_clock::now() - last_input >=
-                                           std::chrono::milliseconds(input_decoder::escape_timeout_ms)))
+                                             std::chrono::milliseconds(input_decoder::escape_timeout_ms)))
         decoder().time_out(events);
     dispatch(events, for_mouse);
     return open;
@@ -518,7 +519,8 @@ bool wait_for_file(int handle, short events, int wait_ms)
         }
         int timeout = -1;
         if (wait_ms >= 0) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                              std::chrono::steady_clock::now());
             if (left.count() <= 0)
                 return true;
             timeout = static_cast<int>(left.count());
@@ -589,4 +591,4 @@ void terminal_input(const char *bytes)
 
 namespace pc {
 int input_ended() { return host::end_of_input_given ? 1 : 0; }
-}
+}  // namespace pc

@@ -64,4 +64,4 @@ void queue_input(const char *bytes);
 // Runs the action at the program's next wait instead, in the same queue (a test
 // looks at the screen while a modal loop runs).
 void queue_action(std::function<void()> action);
-}
+}  // namespace pc::test

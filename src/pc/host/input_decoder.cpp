@@ -330,7 +330,8 @@ size_t input_decoder::decode_escape(size_t at, std::vector<input_event> &out, bo
     if (second == '[' || second == 'O') {
         // Parameters, then one final byte 40h-7Eh.
         size_t end = at + 2;
-        while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x20 && static_cast<unsigned char>(s[end]) < 0x40)
+        while (end < s.size() && static_cast<unsigned char>(s[end]) >= 0x20 &&
+               static_cast<unsigned char>(s[end]) < 0x40)
             ++end;
         if (end >= s.size()) {
             if (end - at > longest_sequence) {

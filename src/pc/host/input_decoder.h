@@ -14,11 +14,11 @@ namespace pc::host {
 
 // A key as the BIOS would have stored it, and the key on the keyboard that made it.
 struct key_press {
-    uint8_t ascii = 0;  // the character (code page 437), 0 for an extended key
-    uint8_t code = 0;   // the BIOS entry's high byte: the scan code, or the extended code
-    uint8_t make = 0;   // the set-1 make code of the key struck, 0 when no key gives it
-    bool grey = false;  // the key is announced with the prefix byte E0h
-    bool shift = false; // a Shift key was held with it
+    uint8_t ascii = 0;   // the character (code page 437), 0 for an extended key
+    uint8_t code = 0;    // the BIOS entry's high byte: the scan code, or the extended code
+    uint8_t make = 0;    // the set-1 make code of the key struck, 0 when no key gives it
+    bool grey = false;   // the key is announced with the prefix byte E0h
+    bool shift = false;  // a Shift key was held with it
     // A terminal without release reports gives taps: a press and its release at
     // once. One with them (the kitty keyboard protocol) gives each edge apart.
     enum stroke_kind : uint8_t { tap, down, repeat, up };
@@ -30,7 +30,7 @@ struct key_press {
 struct mouse_report {
     enum action_type : uint8_t { press, release, motion };
     action_type action = motion;
-    uint8_t button = 0;  // 0 left, 1 right, 2 middle
+    uint8_t button = 0;       // 0 left, 1 right, 2 middle
     int column = 1, row = 1;  // text cells, from 1
     bool operator==(const mouse_report &) const = default;
 };

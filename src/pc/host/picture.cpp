@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chafa.h>
 #include <csignal>
-#include <pthread.h>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <string>
 
 extern char **environ;
@@ -22,28 +22,28 @@ std::vector<uint8_t> last_shown;
 // most runs only convert, and loading it costs them time and memory.
 struct chafa_library {
 #define ZOR_CHAFA_FUNCTION(name) decltype(&::name) name = nullptr;
-#define ZOR_CHAFA_FUNCTIONS                                                                                  \
-    ZOR_CHAFA_FUNCTION(chafa_term_db_get_default)                                                           \
-    ZOR_CHAFA_FUNCTION(chafa_term_db_detect)                                                                \
-    ZOR_CHAFA_FUNCTION(chafa_term_info_have_seq)                                                            \
-    ZOR_CHAFA_FUNCTION(chafa_term_info_copy)                                                                \
-    ZOR_CHAFA_FUNCTION(chafa_term_info_set_seq)                                                             \
-    ZOR_CHAFA_FUNCTION(chafa_calc_canvas_geometry)                                                          \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_config_new)                                                             \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_geometry)                                                    \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_cell_geometry)                                               \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_pixel_mode)                                                  \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_canvas_mode)                                                 \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_color_space)                                                 \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_symbol_map)                                                  \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_config_unref)                                                           \
-    ZOR_CHAFA_FUNCTION(chafa_symbol_map_new)                                                                \
-    ZOR_CHAFA_FUNCTION(chafa_symbol_map_add_by_tags)                                                        \
-    ZOR_CHAFA_FUNCTION(chafa_symbol_map_unref)                                                              \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_new)                                                                    \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_draw_all_pixels)                                                        \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_print)                                                                  \
-    ZOR_CHAFA_FUNCTION(chafa_canvas_unref)                                                                  \
+#define ZOR_CHAFA_FUNCTIONS                                   \
+    ZOR_CHAFA_FUNCTION(chafa_term_db_get_default)             \
+    ZOR_CHAFA_FUNCTION(chafa_term_db_detect)                  \
+    ZOR_CHAFA_FUNCTION(chafa_term_info_have_seq)              \
+    ZOR_CHAFA_FUNCTION(chafa_term_info_copy)                  \
+    ZOR_CHAFA_FUNCTION(chafa_term_info_set_seq)               \
+    ZOR_CHAFA_FUNCTION(chafa_calc_canvas_geometry)            \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_new)               \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_geometry)      \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_cell_geometry) \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_pixel_mode)    \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_canvas_mode)   \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_color_space)   \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_set_symbol_map)    \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_config_unref)             \
+    ZOR_CHAFA_FUNCTION(chafa_symbol_map_new)                  \
+    ZOR_CHAFA_FUNCTION(chafa_symbol_map_add_by_tags)          \
+    ZOR_CHAFA_FUNCTION(chafa_symbol_map_unref)                \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_new)                      \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_draw_all_pixels)          \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_print)                    \
+    ZOR_CHAFA_FUNCTION(chafa_canvas_unref)                    \
     ZOR_CHAFA_FUNCTION(g_string_free)
     ZOR_CHAFA_FUNCTIONS
 #undef ZOR_CHAFA_FUNCTION
@@ -58,8 +58,8 @@ const chafa_library &chafa()
         if (!handle)
             return lib;
         bool all = true;
-#define ZOR_CHAFA_FUNCTION(name)                                                                             \
-    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name));                                 \
+#define ZOR_CHAFA_FUNCTION(name)                                             \
+    lib.name = reinterpret_cast<decltype(lib.name)>(::dlsym(handle, #name)); \
     all = all && lib.name;
         ZOR_CHAFA_FUNCTIONS
 #undef ZOR_CHAFA_FUNCTION
@@ -201,7 +201,8 @@ GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPix
         chafa().chafa_canvas_config_set_color_space(config, CHAFA_COLOR_SPACE_DIN99D);
     }
     ChafaSymbolMap *symbols = chafa().chafa_symbol_map_new();
-    chafa().chafa_symbol_map_add_by_tags(symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
+    chafa().chafa_symbol_map_add_by_tags(symbols,
+                                         static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_SPACE));
     chafa().chafa_canvas_config_set_symbol_map(config, symbols);
 
     ChafaCanvas *canvas = chafa().chafa_canvas_new(config);

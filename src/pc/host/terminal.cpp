@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <string>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <termios.h>
@@ -121,7 +121,8 @@ void read_answers_due()
                     answer_length = 0;
                     continue;
                 }
-                bool still = answer_length == 1 || (answer_length == 2 && c == '[') || (answer_length == 3 && c == '?') ||
+                bool still = answer_length == 1 || (answer_length == 2 && c == '[') ||
+                             (answer_length == 3 && c == '?') ||
                              (answer_length > 3 && ((c >= '0' && c <= '9') || c == ';'));
                 if (!still || answer_length == sizeof answer) {
                     keep_typed(answer, answer_length);
@@ -334,7 +335,8 @@ void set_up_again()
 void take_if_default(int signal_number)
 {
     struct sigaction found;
-    if (::sigaction(signal_number, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_DFL)
+    if (::sigaction(signal_number, nullptr, &found) == 0 && !(found.sa_flags & SA_SIGINFO) &&
+        found.sa_handler == SIG_DFL)
         take(signal_number, on_termination, 0);
 }
 
@@ -542,10 +544,7 @@ size_t first_key_length(const std::string &typed)
 // Whether typed input can be given back to the terminal (TIOCSTI): systems may
 // refuse it. Asked with no byte to give, so nothing is given; the system call
 // itself, as a checking run-time would look into the missing byte.
-bool can_give_back_input()
-{
-    return ::syscall(SYS_ioctl, STDIN_FILENO, TIOCSTI, nullptr) == -1 && errno == EFAULT;
-}
+bool can_give_back_input() { return ::syscall(SYS_ioctl, STDIN_FILENO, TIOCSTI, nullptr) == -1 && errno == EFAULT; }
 
 }  // namespace
 

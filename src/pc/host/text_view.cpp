@@ -1,13 +1,13 @@
 #include "pc/host/text_view.h"
 
+#include "pc/bios/mouse_driver.h"
 #include "pc/host/cp437.h"
 #include "pc/host/terminal.h"
-#include "pc/bios/mouse_driver.h"
 #include "pc/hw/text_screen.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <array>
 #include <string>
 #include <vector>
 

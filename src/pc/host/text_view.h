@@ -9,7 +9,7 @@
 namespace pc::text_view {
 
 struct frame {
-    uint8_t cells[80 * 25 * 2];  // character, attribute
+    uint8_t cells[80 * 25 * 2];             // character, attribute
     int cursor_column = 0, cursor_row = 0;  // from 0
     bool cursor_visible = false;
     bool cursor_block = false;  // else an underline

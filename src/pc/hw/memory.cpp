@@ -12,8 +12,8 @@ uint8_t *power_on()
 {
     // Pages nobody touches cost a converting run nothing. A mapping of its own,
     // so the video card can lay its window over A000:0000.
-    void *block =
-        ::mmap(nullptr, conventional_size + 0x1000, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void *block = ::mmap(nullptr, conventional_size + 0x1000, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1,
+                         0);
     if (block == MAP_FAILED)
         std::abort();
     auto *memory = static_cast<uint8_t *>(block);

@@ -19,10 +19,7 @@ inline void *MK_FP(uint16_t segment, uint16_t offset)
 }
 
 // A segment:offset as stored in memory: the offset in the low word.
-inline uint32_t far_value(uint16_t segment, uint16_t offset)
-{
-    return static_cast<uint32_t>(segment) << 16 | offset;
-}
+inline uint32_t far_value(uint16_t segment, uint16_t offset) { return static_cast<uint32_t>(segment) << 16 | offset; }
 
 inline void *far_value_to_pointer(uint32_t value)
 {

@@ -37,7 +37,10 @@ void teletype(uint8_t c)
     switch (c) {
     case '\r': at.column = 0; return;
     case '\n': break;
-    case '\b': if (at.column > 0) --at.column; return;
+    case '\b':
+        if (at.column > 0)
+            --at.column;
+        return;
     case '\a': return;
     default:
         cells()[(at.row * columns + at.column) * 2] = c;

@@ -12,8 +12,8 @@ constexpr uint16_t segment = 0xB800;
 uint8_t *cells();  // B800:0000, 4000 bytes
 
 struct cursor_state {
-    uint8_t column = 0, row = 0;      // from 0
-    uint8_t start = 6, end = 7;       // scan lines of the cell's 8; start bit 5 hides it
+    uint8_t column = 0, row = 0;  // from 0
+    uint8_t start = 6, end = 7;   // scan lines of the cell's 8; start bit 5 hides it
     bool hidden() const { return (start & 0x20) != 0 || start > end; }
 };
 cursor_state &cursor();

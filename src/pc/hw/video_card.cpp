@@ -35,12 +35,10 @@ card_config default_card()
         return m;
     };
     card.modes = {
-        make(0x100, 640, 400, 8, false),   make(0x101, 640, 480, 8, false),
-        make(0x103, 800, 600, 8, false),   make(0x105, 1024, 768, 8, false),
-        make(0x107, 1280, 1024, 8, false), make(0x110, 640, 480, 15, true),
-        make(0x111, 640, 480, 16, true),   make(0x112, 640, 480, 24, true),
-        make(0x113, 800, 600, 15, true),   make(0x114, 800, 600, 16, true),
-        make(0x115, 800, 600, 24, true),   make(0x116, 1024, 768, 15, true),
+        make(0x100, 640, 400, 8, false),  make(0x101, 640, 480, 8, false),   make(0x103, 800, 600, 8, false),
+        make(0x105, 1024, 768, 8, false), make(0x107, 1280, 1024, 8, false), make(0x110, 640, 480, 15, true),
+        make(0x111, 640, 480, 16, true),  make(0x112, 640, 480, 24, true),   make(0x113, 800, 600, 15, true),
+        make(0x114, 800, 600, 16, true),  make(0x115, 800, 600, 24, true),   make(0x116, 1024, 768, 15, true),
     };
     return card;
 }

@@ -66,6 +66,6 @@ const std::array<std::array<uint8_t, 3>, 256> &palette();
 namespace test {
 void configure_card(const card_config &config);
 uint32_t bank_switches();  // window moves since the last mode set
-}
+}  // namespace test
 
 }  // namespace pc

@@ -1,10 +1,10 @@
 #include "pc/rtl/conio.h"
 
 #include "pc/bios/bios_keyboard.h"
-#include "pc/host/host.h"
 #include "pc/bios/interrupts.h"
-#include "pc/hw/text_screen.h"
 #include "pc/bios/video_bios.h"
+#include "pc/host/host.h"
+#include "pc/hw/text_screen.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -126,7 +126,10 @@ int putch(int ch)
     switch (ch) {
     case '\n': ++row; break;
     case '\r': column = c.left; break;
-    case '\b': if (column > c.left) --column; break;
+    case '\b':
+        if (column > c.left)
+            --column;
+        break;
     case '\a': break;
     default: {
         uint8_t *p = cell(column - 1, row - 1);

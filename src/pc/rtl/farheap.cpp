@@ -110,10 +110,7 @@ void set_heap_budget(uint32_t bytes)
     budget_read = true;
     budget = bytes;
 }
-void reset_heap_budget()
-{
-    budget_read = false;
-}
+void reset_heap_budget() { budget_read = false; }
 }  // namespace test
 
 }  // namespace pc

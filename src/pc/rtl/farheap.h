@@ -16,12 +16,12 @@ constexpr int16_t HEAP_OK = 2;
 // Null, with errno set to ENOMEM, when the block does not fit in what is left.
 void *farmalloc(uint32_t size);
 void farfree(void *block);  // null is allowed
-int32_t farcoreleft();       // bytes left in the budget
-int16_t farheapcheck();      // walks every block
+int32_t farcoreleft();      // bytes left in the budget
+int16_t farheapcheck();     // walks every block
 
 namespace test {
 void set_heap_budget(uint32_t bytes);
 void reset_heap_budget();  // back to the default
-}
+}  // namespace test
 
 }  // namespace pc

@@ -16,6 +16,6 @@ void set_clock_ticks(int32_t ticks);
 void clear_clock_ticks();
 // The running clock reads as though that much more real time had passed.
 void advance_clock(double seconds);
-}
+}  // namespace test
 
 }  // namespace pc

@@ -1,12 +1,12 @@
 #include "pc/bios/interval_timer.h"
 
 #include "pc/bios/bios_timer.h"
-#include "pc/rtl/conio.h"
+#include "pc/bios/interrupts.h"
+#include "pc/bios/ports.h"
 #include "pc/dos/dos_clock.h"
 #include "pc/host/host.h"
-#include "pc/bios/interrupts.h"
 #include "pc/hw/memory.h"
-#include "pc/bios/ports.h"
+#include "pc/rtl/conio.h"
 #include "pc/rtl/rtl_clock.h"
 
 #include <cstring>

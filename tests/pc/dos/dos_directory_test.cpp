@@ -13,8 +13,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,7 +93,7 @@ class DosDirectory : public ::testing::Test {
 protected:
     void SetUp() override { base = dos_cwd(); }
 
-    cwd_guard guard;   // restores last, after the temporary directory has gone
+    cwd_guard guard;  // restores last, after the temporary directory has gone
     temp_dir dir;
     std::string base;  // the temporary directory in DOS form
 };
@@ -404,8 +404,8 @@ TEST_F(DosDirectory, LinksAreFollowedUnlessTheyLeadBackUp)
     EXPECT_EQ(block.ff_fsize, 5);
     EXPECT_EQ(block.ff_attrib, 0x20);
     EXPECT_EQ(find_all("*.*", pc::FA_DIREC),
-              (std::vector<found>{{".", 0x10}, {"..", 0x10}, {"FILE.TXT", 0x20}, {"FLINK", 0x20}, {"OTHER", 0x10},
-                                  {"SUB", 0x10}}));
+              (std::vector<found>{
+                  {".", 0x10}, {"..", 0x10}, {"FILE.TXT", 0x20}, {"FLINK", 0x20}, {"OTHER", 0x10}, {"SUB", 0x10}}));
     EXPECT_EQ(names("sub\\*.*", pc::FA_DIREC), (std::vector<std::string>{".", ".."}));
     EXPECT_EQ(names("other\\*.*", pc::FA_DIREC), (std::vector<std::string>{".", ".."}));
 }
@@ -475,9 +475,10 @@ TEST_F(DosDirectory, AttributeFilterAsDos)
 
     std::vector<found> files = {{"FILE.TXT", 0x20}, {"LOCKED.TXT", locked}};
     std::vector<found> with_hidden = {{"FILE.TXT", 0x20}, {"HIDDEN~1", 0x22}, {"LOCKED.TXT", locked}};
-    std::vector<found> with_dirs = {{".", 0x10}, {"..", 0x10}, {"DIR", 0x10}, {"FILE.TXT", 0x20}, {"LOCKED.TXT", locked}};
-    std::vector<found> all = {{".", 0x10},          {"..", 0x10},       {"DIR", 0x10},         {"FILE.TXT", 0x20},
-                              {"HDIR~1", 0x12},      {"HIDDEN~1", 0x22}, {"LOCKED.TXT", locked}};
+    std::vector<found> with_dirs = {
+        {".", 0x10}, {"..", 0x10}, {"DIR", 0x10}, {"FILE.TXT", 0x20}, {"LOCKED.TXT", locked}};
+    std::vector<found> all = {{".", 0x10},      {"..", 0x10},       {"DIR", 0x10},         {"FILE.TXT", 0x20},
+                              {"HDIR~1", 0x12}, {"HIDDEN~1", 0x22}, {"LOCKED.TXT", locked}};
     struct {
         int attrib;
         std::vector<found> expected;

@@ -4,12 +4,12 @@
 #include "support/temp_dir.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
+#include <fstream>
 #include <functional>
 #include <grp.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -336,7 +336,8 @@ TEST_F(DosFiles, NewFileKeepsModeOwnerAndGroupPastTheUmask)
         EXPECT_EQ(read_text("OUT.PCX"), "new");
     }
     ::umask(old_umask);
-    EXPECT_EQ(listing("."), (std::vector<std::string>{"DUP.a", "Dup.A", "EXACT.RAW", "Mixed.Txt", "OUT.PCX", "SHOTS", "exact.raw"}));
+    EXPECT_EQ(listing("."),
+              (std::vector<std::string>{"DUP.a", "Dup.A", "EXACT.RAW", "Mixed.Txt", "OUT.PCX", "SHOTS", "exact.raw"}));
 }
 
 TEST_F(DosFiles, WhatCannotBeReplacedWholeIsWrittenInPlace)
@@ -389,7 +390,8 @@ TEST_F(DosFiles, NewFileOverAFileMountedAloneIsWrittenInPlace)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(read_text("HOST.PCX"), "new");
     EXPECT_EQ(read_text("OUT.PCX"), "covered");
-    EXPECT_EQ(listing("."), (std::vector<std::string>{"DUP.a", "Dup.A", "EXACT.RAW", "HOST.PCX", "Mixed.Txt", "OUT.PCX", "SHOTS", "exact.raw"}));
+    EXPECT_EQ(listing("."), (std::vector<std::string>{"DUP.a", "Dup.A", "EXACT.RAW", "HOST.PCX", "Mixed.Txt", "OUT.PCX",
+                                                      "SHOTS", "exact.raw"}));
 }
 
 TEST_F(DosFiles, NewFileWhereItCannotBeReplacedWholeAsAUser)
@@ -399,8 +401,10 @@ TEST_F(DosFiles, NewFileWhereItCannotBeReplacedWholeAsAUser)
     fs::create_directory("CLOSED");
     write_text("CLOSED/OUT.PCX", "old");
     write_text("THEIRS.PCX", "old");
-    fs::permissions("CLOSED/OUT.PCX", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
-    fs::permissions("THEIRS.PCX", fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    fs::permissions("CLOSED/OUT.PCX",
+                    fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
+    fs::permissions("THEIRS.PCX",
+                    fs::perms::all & ~fs::perms::owner_exec & ~fs::perms::group_exec & ~fs::perms::others_exec);
     if (::geteuid() == 0) {
         ASSERT_EQ(::chown("THEIRS.PCX", 12345, 12345), 0);
     }

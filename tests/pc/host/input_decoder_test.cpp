@@ -1,7 +1,7 @@
 #include "pc/host/input_decoder.h"
 
-#include <gtest/gtest.h>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 
 using pc::host::input_decoder;

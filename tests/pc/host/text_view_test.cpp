@@ -122,8 +122,11 @@ TEST(TextView, OnlyChangesAreSent)
         int column, row;
         uint8_t c, attribute;
         size_t most;
-    } changes[] = {{30, 10, 'x', 0x70, 40}, {31, 10, 0xDB, 0x70, 12}, {0, 0, 'y', 0x4E, 40},
-                   {79, 24, 'z', 0x1F, 45}, {78, 24, 'w', 0x1F, 12}};
+    } changes[] = {{30, 10, 'x', 0x70, 40},
+                   {31, 10, 0xDB, 0x70, 12},
+                   {0, 0, 'y', 0x4E, 40},
+                   {79, 24, 'z', 0x1F, 45},
+                   {78, 24, 'w', 0x1F, 12}};
     for (const auto &c : changes) {
         f.cells[(c.row * 80 + c.column) * 2] = c.c;
         f.cells[(c.row * 80 + c.column) * 2 + 1] = c.attribute;

@@ -1,9 +1,9 @@
 #include "pc/hw/video_card.h"
 
+#include "pc/bios/video_bios.h"
 #include "pc/host/host.h"
 #include "pc/host/picture.h"
 #include "pc/hw/memory.h"
-#include "pc/bios/video_bios.h"
 
 #include <sys/resource.h>
 

@@ -1,8 +1,8 @@
 #include "pc/rtl/conio.h"
 
 #include "pc/bios/bios_keyboard.h"
-#include "pc/host/host.h"
 #include "pc/bios/keyboard_controller.h"
+#include "pc/host/host.h"
 #include "pc/hw/text_screen.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +119,9 @@ TEST_F(Console, KeysComeAsDosDeliversThem)
     EXPECT_EQ(pc::kbhit(), 0);
 
     // Alpha is E0h in code page 437: a character, unless a grey key's code comes with it.
-    pc::test::terminal_input("\xce\xb1" "b");
+    pc::test::terminal_input(
+        "\xce\xb1"
+        "b");
     EXPECT_EQ(pc::getch(), 0xE0);
     EXPECT_EQ(pc::getch(), 'b');
     pc::bios_keyboard::store(0x48E0);  // the grey Up, as the enhanced keyboard stores it
