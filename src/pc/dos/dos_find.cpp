@@ -471,8 +471,9 @@ void look_ahead(listing &l, const search &s, size_t position)
     struct statvfs mount;
     bool read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
     const uid_t user = ::geteuid();
-    // A stat costs the host about a microsecond, a thread some tens: worth it from a hundred.
-    parallel_for(stop - position, 128, [&](size_t begin, size_t end) {
+    // A stat costs the host about a microsecond, starting a thread tens of them or
+    // more in a virtual machine: threads only for many hundreds.
+    parallel_for(stop - position, 512, [&](size_t begin, size_t end) {
         for (size_t i = position + begin; i < position + end; ++i) {
             entry &e = l.entries[i];
             if (e.looked || !wanted(l, e, s))
