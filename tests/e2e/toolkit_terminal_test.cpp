@@ -52,13 +52,6 @@ protected:
         EXPECT_TRUE(term.wait_for([&] { return grab() == want; })) << what << ": " << differences(want, grab());
     }
 
-    // A field acts on the release alone, so press and release may come together.
-    void click(int column, int row)
-    {
-        press(column, row);
-        release(column, row);
-    }
-
     void hello() { click_button(21, 7, 13, 6, 1); }
     bool message_box_shown() { return row_text(9).find(" Message ") != std::string::npos; }
 

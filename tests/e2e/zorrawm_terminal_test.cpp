@@ -178,8 +178,7 @@ public:
     // A field takes the click on its release; the cursor shows it has the focus.
     void type_name(const std::string &keys)
     {
-        press(name_column + 2, name_row);
-        release(name_column + 2, name_row);
+        click(name_column + 2, name_row);
         ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible(); })) << "the name field has the focus";
         term.send(keys);
     }
@@ -205,8 +204,7 @@ public:
         })) << "lit";
         point(rest_column, rest_row);
         ASSERT_TRUE(term.wait_for([&] { return at(arrow_column, list_row) == shown{"\u2191", 0, 3}; })) << "unlit";
-        press(list_column + 3, list_row + index);
-        release(list_column + 3, list_row + index);
+        click(list_column + 3, list_row + index);
     }
 
     void load_by_typing(const std::string &name)
@@ -885,8 +883,7 @@ TEST_F(ZorrawmTerminal, ClicksDuringThePictureDoNotActAfterIt)
     click_main(display_place);
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
     for (const button_place &b : {exit_place, load_place}) {
-        press(b.caption_column + 1, button_top + 1);
-        release(b.caption_column + 1, button_top + 1);
+        click(b.caption_column + 1, button_top + 1);
     }
     // The key follows at once: the clicks may come in with it.
     term.send("x");
