@@ -3,12 +3,15 @@
 // the end of the input ends a line and answers a question as Escape.
 #include "support/pty_terminal.h"
 #include "support/run_process.h"
+#include "support/scripted_input.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 using testing_support::pty_terminal;
 using testing_support::run_process;
+using testing_support::type;
+namespace key = testing_support::key;
 
 namespace {
 
@@ -55,17 +58,17 @@ TEST(ConsoleInput, TheLineIsEchoedAndTheAnswersCentredOnTheTextScreen)
     // The prompt, printed before the program first waited, is there, and the
     // echo follows it.
     ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "name:"; })) << term.screen_text();
-    term.send("abc");
+    term.send(type("abc"));
     ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "name: abc"; })) << term.screen_text();
-    term.send("\x7f");
+    term.send(key::backspace);
     ASSERT_TRUE(term.wait_for([&] { return term.row_text(2) == "name: ab"; })) << term.screen_text();
     EXPECT_EQ(term.cursor(), (std::pair{9, 3}));
-    term.send("\x1b[Ad\r");
+    term.send(key::up + type("d") + key::enter);
     EXPECT_TRUE(term.wait_for([&] { return term.row_text(3) == std::string(34, ' ') + "line 1 'abd'"; }))
         << term.screen_text();
     EXPECT_TRUE(term.wait_for([&] { return term.row_text(12) == std::string(35, ' ') + "yes or no?"; }))
         << term.screen_text();
-    term.send("Y");
+    term.send(type("Y"));
     EXPECT_EQ(term.wait_exit(), 0);
     // The last text screen stays on the normal screen, the prompt once: what went
     // there before the text screen took over was taken back.

@@ -164,7 +164,7 @@ protected:
 
     void open_dialog()
     {
-        term.send("f");
+        term.send(type("f"));
         ASSERT_TRUE(term.wait_for([&] { return dialog_shown(); })) << term.screen_text();
     }
     // Waits for the list and the name field, then tells what differs.
@@ -292,7 +292,7 @@ TEST_F(FileDialogTerminal, FirstScreenListsTheDirectoryInDosForm)
     EXPECT_TRUE(around == now) << differences(around, now, 24);
 
     // A typed name that is no directory is taken as it is, in the directory shown.
-    term.send("\tnew.raw\r");
+    term.send(key::tab + type("new.raw") + key::enter);
     ASSERT_TRUE(answered("file answered 1: new\\.raw in " + start_pattern));
     EXPECT_EQ(shown_line, directory_line_of(answered_path()));
     expect_restored(before, "after the dialog");
@@ -304,29 +304,29 @@ TEST_F(FileDialogTerminal, KeysAloneBrowseIntoADirectoryAndChooseAFile)
     const std::string start_line = directory_line();
     // Tab order: name field, Take, Cancel, file list, drive list; the name follows
     // the selection.
-    term.send("\t\t\t\t\x1b[B");
+    term.send(repeat(key::tab, 4) + key::down);
     ASSERT_TRUE(shows(start_listing, "\\.."));
-    term.send("\x1b[B");
+    term.send(key::down);
     ASSERT_TRUE(shows(start_listing, "\\SUB"));
     expect_runs({{27, 10, " \\SUB         ", 0, 7}});
-    term.send("\r");
+    term.send(key::enter);
     ASSERT_TRUE(shows({"\\..", "inner.raw"}, "\\SUB"));
     const std::string inside = directory_line();
     EXPECT_EQ(inside, line_below(start_line, "\\SUB"));
 
     // Given up there, the dialog leaves the program where it was: with no path
     // to start from, the next one starts in the program's directory.
-    term.send("\x1b");
+    term.send(key::escape);
     ASSERT_TRUE(answered("file answered 0:  in"));
     open_dialog();
     ASSERT_TRUE(shows(start_listing, ""));
     EXPECT_EQ(directory_line(), start_line);
 
-    term.send("\t\t\t\t\x1b[B\x1b[B\r");
+    term.send(repeat(key::tab, 4) + repeat(key::down, 2) + key::enter);
     ASSERT_TRUE(shows({"\\..", "inner.raw"}, "\\SUB"));
-    term.send("\x1b[B\x1b[B");
+    term.send(repeat(key::down, 2));
     ASSERT_TRUE(shows({"\\..", "inner.raw"}, "inner.raw"));
-    term.send("\r");
+    term.send(key::enter);
     ASSERT_TRUE(answered("file answered 1: inner\\.raw in " + start_pattern + "\\\\SUB"));
     EXPECT_EQ(inside, directory_line_of(answered_path()));
 
@@ -334,7 +334,7 @@ TEST_F(FileDialogTerminal, KeysAloneBrowseIntoADirectoryAndChooseAFile)
     open_dialog();
     EXPECT_TRUE(shows({"\\..", "inner.raw"}, "inner.raw"));
     EXPECT_EQ(directory_line(), inside);
-    term.send("\x1b");
+    term.send(key::escape);
     EXPECT_TRUE(answered("file answered 0: inner\\.raw in " + start_pattern + "\\\\SUB"));
 }
 
@@ -377,14 +377,16 @@ TEST_F(FileDialogTerminal, APatternListsWhatItMatches)
     };
     struct pattern_case {
         const char *how;
-        const char *keys;
+        std::string keys;
         Strings entries;
         const char *field;
     } cases[] = {
-        {"typed into the name field", "\t*.txt\r", with({"notes.txt"}), "*.txt"},
+        {"typed into the name field", key::tab + type("*.txt") + key::enter, with({"notes.txt"}), "*.txt"},
         // Enter in the drive list lists the drive with the field's text as the pattern, or all.
-        {"the drive chosen, no name", "\t\t\t\t\t\r", with({"notes.txt", "pic001.raw", "screen~1.raw"}), ""},
-        {"the drive chosen under a typed pattern", "\tS*.RAW\t\t\t\t\r", with({"screen~1.raw"}), "S*.RAW"},
+        {"the drive chosen, no name", repeat(key::tab, 5) + key::enter,
+         with({"notes.txt", "pic001.raw", "screen~1.raw"}), ""},
+        {"the drive chosen under a typed pattern", key::tab + type("S*.RAW") + repeat(key::tab, 4) + key::enter,
+         with({"screen~1.raw"}), "S*.RAW"},
     };
     for (const pattern_case &c : cases) {
         SCOPED_TRACE(c.how);
@@ -392,7 +394,7 @@ TEST_F(FileDialogTerminal, APatternListsWhatItMatches)
         ASSERT_TRUE(shows(start_listing, ""));
         term.send(c.keys);
         EXPECT_TRUE(shows(c.entries, c.field));
-        term.send("\x1b");
+        term.send(key::escape);
         ASSERT_TRUE(answered("file answered 0:  in"));
     }
 }
@@ -400,22 +402,22 @@ TEST_F(FileDialogTerminal, APatternListsWhatItMatches)
 TEST_F(FileDialogTerminal, EscapeFromEveryWidgetKeepsTheNameThePathAndTheScreen)
 {
     open_dialog();
-    term.send("\tpic001.raw\r");
+    term.send(key::tab + type("pic001.raw") + key::enter);
     ASSERT_TRUE(answered("file answered 1: pic001\\.raw in " + start_pattern));
     const std::string kept = "file answered 0: pic001\\.raw in " + literal(answered_path());
 
     // clang-format off
     struct widget_case {
         const char *widget;
-        const char *keys;  // Tabs to it, and a change that Escape must drop
+        std::string keys;  // Tabs to it, and a change that Escape must drop
         const char *field;
         int selected_column, selected_row;  // a selection that shows the focus there, or 0
     } cases[] = {
-        {"name field", "\tzz", "zzpic001.raw", 0, 0},
-        {"Take", "\t\t", "pic001.raw", 0, 0},
-        {"Cancel", "\t\t\t", "pic001.raw", 0, 0},
-        {"file list", "\t\t\t\t\x1b[B", "\\..", 28, 9},
-        {"drive list", "\t\t\t\t\t", "pic001.raw", 47, 14},
+        {"name field", key::tab + type("zz"), "zzpic001.raw", 0, 0},
+        {"Take", repeat(key::tab, 2), "pic001.raw", 0, 0},
+        {"Cancel", repeat(key::tab, 3), "pic001.raw", 0, 0},
+        {"file list", repeat(key::tab, 4) + key::down, "\\..", 28, 9},
+        {"drive list", repeat(key::tab, 5), "pic001.raw", 47, 14},
     };
     // clang-format on
     for (const widget_case &c : cases) {
@@ -429,7 +431,7 @@ TEST_F(FileDialogTerminal, EscapeFromEveryWidgetKeepsTheNameThePathAndTheScreen)
             EXPECT_TRUE(term.wait_for([&] { return at(c.selected_column, c.selected_row).bg == 7; }))
                 << term.screen_text();
         }
-        term.send("\x1b");
+        term.send(key::escape);
         EXPECT_TRUE(answered(kept));
         expect_restored(before, c.widget);
         EXPECT_FALSE(term.cursor_visible());

@@ -52,13 +52,6 @@ protected:
         EXPECT_TRUE(term.wait_for([&] { return grab() == want; })) << what << ": " << differences(want, grab());
     }
 
-    // A field acts on the release alone, so press and release may come together.
-    void click(int column, int row)
-    {
-        press(column, row);
-        release(column, row);
-    }
-
     void hello() { click_button(21, 7, 13, 6, 1); }
     bool message_box_shown() { return row_text(9).find(" Message ") != std::string::npos; }
 
@@ -133,8 +126,8 @@ TEST_F(ToolkitTerminal, HelloOpensAMessageBoxThatLeavesNoTrace)
         std::function<void()> close;
     };
     const closing closings[] = {
-        {"Enter", [&] { term.send("\r"); }},
-        {"Escape", [&] { term.send("\x1b"); }},
+        {"Enter", [&] { term.send(key::enter); }},
+        {"Escape", [&] { term.send(key::escape); }},
         {"Ok",
          [&] {
              click_button(40, 14, 37, 14, 7);
@@ -249,25 +242,25 @@ TEST_F(ToolkitTerminal, FieldTakesTypingAndTabWalksTheFocus)
     point(rest_column, rest_row);
 
     struct step {
-        const char *keys;
+        std::string keys;
         const char *text;
         int insertion;
     };
     // clang-format off
     const step steps[] = {
-        {"pig", "pig", 3},  // p and i are plain letters while the field has the focus
-        {"\x1b[D", "pig", 2},
-        {"X", "piXg", 3},
-        {"\x1b[3~", "piX", 3},  // the character under the cursor goes
-        {"\x1b[3~", "piX", 3},  // none at the end: each no-op shows in the step after
-        {"\x1b[H", "piX", 0},
-        {"\x7f", "piX", 0},
-        {"\x1b[3~", "iX", 0},
-        {"\x1b[F", "iX", 2},
-        {"\x7f", "i", 1},
-        {"\x1b[C", "i", 1},
-        {"X", "iX", 2},
-        {"\x1b[D\x1b[C", "iX", 2},
+        {type("pig"), "pig", 3},  // p and i are plain letters while the field has the focus
+        {key::left, "pig", 2},
+        {type("X"), "piXg", 3},
+        {key::del, "piX", 3},  // the character under the cursor goes
+        {key::del, "piX", 3},  // none at the end: each no-op shows in the step after
+        {key::home, "piX", 0},
+        {key::backspace, "piX", 0},
+        {key::del, "iX", 0},
+        {key::end, "iX", 2},
+        {key::backspace, "i", 1},
+        {key::right, "i", 1},
+        {type("X"), "iX", 2},
+        {key::left + key::right, "iX", 2},
     };
     // clang-format on
     for (const step &s : steps) {
@@ -279,19 +272,19 @@ TEST_F(ToolkitTerminal, FieldTakesTypingAndTabWalksTheFocus)
     // Children are numbered Hello 0, Quit 1, field 2, label 3; Tab takes the next,
     // wrapping. Only the field shows the cursor; a Backspace sent while a button
     // has the focus must not reach the field.
-    const char *three_tabs = "\t\t\x7f\t";
-    term.send("\t");
+    const std::string three_tabs = key::tab + key::tab + key::backspace + key::tab;
+    term.send(key::tab);
     ASSERT_TRUE(term.wait_for([&] { return !term.cursor_visible(); })) << "the label has the focus";
     term.send(three_tabs);
     ASSERT_TRUE(reached("iX", 2)) << "three Tabs from the label";
 
     // Only width - 1 characters fit; the cursor then stands on the last cell. The
     // keyboard buffer holds 15 keys, so they go in two parts.
-    term.send("abcdefghij");
+    term.send(type("abcdefghij"));
     ASSERT_TRUE(reached("iXabcdefghij", 12));
-    term.send("klmnopqrst");
+    term.send(type("klmnopqrst"));
     ASSERT_TRUE(reached("iXabcdefghijklmnopq", 19)) << "filled";
-    term.send("\r");  // Enter gives the focus up
+    term.send(key::enter);  // Enter gives the focus up
     ASSERT_TRUE(term.wait_for([&] { return !term.cursor_visible(); }));
     EXPECT_EQ(field_text(), "iXabcdefghijklmnopq");
     term.send(three_tabs);
@@ -302,7 +295,7 @@ TEST_F(ToolkitTerminal, FieldTakesTypingAndTabWalksTheFocus)
     EXPECT_TRUE(term.wait_for([&] { return row_text(11).find("Hello, iXabcdefghijklmnopq") != std::string::npos; }))
         << screen_text();
     EXPECT_FALSE(term.cursor_visible());
-    term.send("\r");
+    term.send(key::enter);
     EXPECT_TRUE(term.wait_for([&] { return !message_box_shown(); }));
 }
 
@@ -323,7 +316,7 @@ TEST_F(ToolkitTerminal, DraggingTheFrameMovesTheWindowAndUncoversThePattern)
     // Keys wait while the window follows the pointer, so three Tabs (from no focus
     // to the field) show the cursor only once the drag is over. Only then may the
     // pointer move on: the drag also applies a motion read together with the release.
-    const char *three_tabs = "\t\t\t";
+    const std::string three_tabs = repeat(key::tab, 3);
     term.send(three_tabs);
     ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible(); }));
     for (const drag &d : drags) {
@@ -360,24 +353,24 @@ TEST_F(ToolkitTerminal, DraggingTheFrameMovesTheWindowAndUncoversThePattern)
 TEST_F(ToolkitTerminal, PromptAndInputBoxesAnswerOnTheStatusRow)
 {
     struct dialog_case {
-        const char *key;
+        std::string key;
         const char *shows;  // once open
         std::function<void()> answer;
         const char *status;
     };
     // clang-format off
     const dialog_case cases[] = {
-        {"p", "Go on?", [&] { term.send("y"); }, "prompt answered 1"},
-        {"p", "Go on?", [&] { term.send("Y"); }, "prompt answered 1"},
-        {"p", "Go on?", [&] { term.send("n"); }, "prompt answered 0"},
-        {"p", "Go on?", [&] { term.send("N"); }, "prompt answered 0"},
-        {"i", "Enter Value:  start", [&] { click_button(51, 14, 48, 14, 7); }, "input answered 0: start"},
-        {"i", "Enter Value:  start",
+        {type("p"), "Go on?", [&] { term.send(type("y")); }, "prompt answered 1"},
+        {type("p"), "Go on?", [&] { term.send(type("Y")); }, "prompt answered 1"},
+        {type("p"), "Go on?", [&] { term.send(type("n")); }, "prompt answered 0"},
+        {type("p"), "Go on?", [&] { term.send(type("N")); }, "prompt answered 0"},
+        {type("i"), "Enter Value:  start", [&] { click_button(51, 14, 48, 14, 7); }, "input answered 0: start"},
+        {type("i"), "Enter Value:  start",
          [&] {
              click(55, 12);  // past the text: the cursor goes to its end
              ASSERT_TRUE(term.wait_for(
                  [&] { return term.cursor_visible() && cursor() == std::pair{47, 12}; }));
-             term.send("ed\r");
+             term.send(type("ed") + key::enter);
          },
          "input answered 1: started"},
     };

@@ -1,6 +1,7 @@
 // The VESA drawing and report in a real (pseudo-)terminal: a 256-colour picture
 // in the card's colours until a key, then the VBE report on the text screen.
 #include "support/pty_terminal.h"
+#include "support/scripted_input.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@ using testing_support::picture_extent;
 using testing_support::pty_terminal;
 using testing_support::read_text;
 using testing_support::temp_dir;
+using testing_support::type;
 
 namespace {
 
@@ -34,7 +36,7 @@ TEST_F(VesaDemoTerminal, PictureUntilAKeyThenTheReport)
     EXPECT_NEAR(right.bg_blue, 170, 20);
     EXPECT_LT(right.bg_red, 40);
 
-    term.send("x");
+    term.send(type("x"));
     EXPECT_EQ(term.wait_exit(), 0);
     EXPECT_FALSE(term.alternate_screen());
     EXPECT_TRUE(term.cursor_visible());
@@ -66,7 +68,7 @@ TEST_F(VesaDemoTerminal, AContinueAfterAStopWakesTheWaitBehindThePicture)
         term.signal(SIGCONT);
         ASSERT_TRUE(term.wait_for([&] { return term.coloured_cells() > 80 * 20; })) << term.screen_text();
     }
-    term.send("x");
+    term.send(type("x"));
     EXPECT_EQ(term.wait_exit(), 0);
 }
 

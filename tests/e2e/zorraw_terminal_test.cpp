@@ -1,6 +1,7 @@
 // zorraw in a real (pseudo-)terminal: the picture is drawn, a key ends it, and
 // the terminal is handed back as it was.
 #include "support/pty_terminal.h"
+#include "support/scripted_input.h"
 #include "support/temp_dir.h"
 
 #include <cerrno>
@@ -14,7 +15,9 @@ using bytes = std::vector<unsigned char>;
 using testing_support::picture_extent;
 using testing_support::pty_terminal;
 using testing_support::temp_dir;
+using testing_support::type;
 using testing_support::write_bytes;
+namespace key = testing_support::key;
 
 namespace {
 
@@ -58,7 +61,7 @@ TEST_F(ZorrawTerminal, PictureShowsUntilAKeyThenTheConversionRuns)
     EXPECT_LT(right.bg_red, 60);
     EXPECT_FALSE(fs::exists("pic001.pcx"));  // not before the key
 
-    term.send("x");
+    term.send(type("x"));
     EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_FALSE(term.alternate_screen());
     EXPECT_TRUE(term.cursor_visible());
@@ -73,8 +76,11 @@ TEST_F(ZorrawTerminal, PictureShowsUntilAKeyThenTheConversionRuns)
 TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
 {
     struct {
-        const char *name, *key, *left;
-    } cases[] = {{"printable", "q", "q"}, {"Ctrl-D", "\x04", ""}, {"Up", "\x1b[A", ""}, {"Enter", "\r", ""}};
+        const char *name;
+        std::string key;
+        const char *left;
+    } cases[] = {
+        {"printable", type("q"), "q"}, {"Ctrl-D", key::ctrl('d'), ""}, {"Up", key::up, ""}, {"Enter", key::enter, ""}};
     for (const auto &c : cases) {
         // A key can be taken only where the system lets a program give the rest
         // of what was typed back (TIOCSTI); where it refuses, every key stays.
@@ -98,7 +104,7 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         ASSERT_TRUE(t.wait_for([&] { return picture_shown(t); })) << c.name;
         t.send(c.key);
         ASSERT_TRUE(t.wait_for([&] { return !t.alternate_screen(); })) << c.name;
-        t.send("rest\r");
+        t.send(type("rest") + key::enter);
         EXPECT_EQ(t.wait_exit(), 0) << c.name;
         EXPECT_NE(t.screen_text().find("read [" + std::string(c.left) + "rest] 0"), std::string::npos)
             << c.name << "\n"
@@ -114,17 +120,17 @@ TEST_F(ZorrawTerminal, SuspendAndResume)
                          "' pic001 /d; echo stopped-now; read line; fg; echo ended=$?";
     term.start("/bin/bash", {"-c", script}, xterm);
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term) && term.unechoed(); })) << term.screen_text();
-    term.send("\x1a");
+    term.send(key::ctrl('z'));
     ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("stopped-now") != std::string::npos; }))
         << term.screen_text();
     EXPECT_FALSE(term.alternate_screen());
     EXPECT_TRUE(term.cursor_visible());
     EXPECT_TRUE(term.cooked());
-    term.send("\r");
+    term.send(key::enter);
     EXPECT_TRUE(term.wait_for([&] { return term.alternate_screen() && picture_shown(term) && term.unechoed(); }))
         << term.screen_text();
     EXPECT_FALSE(term.cursor_visible());
-    term.send("x");
+    term.send(type("x"));
     ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("ended=1") != std::string::npos; }))
         << term.screen_text();
     EXPECT_TRUE(term.cooked());
@@ -146,7 +152,7 @@ TEST_F(ZorrawTerminal, ContinuedAfterAStopItCouldNotSee)
     term.signal(SIGCONT);
     EXPECT_TRUE(term.wait_for([&] { return picture_shown(term) && term.unechoed(); })) << term.screen_text();
     EXPECT_EQ(term.screen_text().find("Stopped"), std::string::npos) << term.screen_text();
-    term.send("x");
+    term.send(type("x"));
     EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_TRUE(term.cooked());
 }
@@ -165,7 +171,7 @@ TEST_F(ZorrawTerminal, BrokenPipeOutputStillHandsTheTerminalBack)
         ::signal(SIGPIPE, SIG_DFL);  // as a shell starts a program
     });
     ASSERT_TRUE(term.wait_for([&] { return term.unechoed(); }));  // the key wait: nothing is drawn in a pipe
-    term.send("x");
+    term.send(type("x"));
     term.wait_exit();
     EXPECT_TRUE(term.killed_by(SIGPIPE));
     EXPECT_TRUE(term.cooked());
@@ -183,7 +189,7 @@ TEST_F(ZorrawTerminal, HugeTerminalGetsAPictureOfBoundedSize)
             ::ioctl(STDIN_FILENO, TIOCSWINSZ, &size);
         });
         ASSERT_TRUE(t.wait_for([&] { return t.unechoed(); }, 20000));  // drawn, and waiting for the key
-        t.send("x");
+        t.send(type("x"));
         EXPECT_EQ(t.wait_exit(20000), 1);
         EXPECT_FALSE(t.alternate_screen());
         EXPECT_TRUE(t.cursor_visible());
@@ -224,7 +230,7 @@ TEST_F(ZorrawTerminal, In256ColoursHuesStay)
     EXPECT_GT(purple.bg_blue, purple.bg_green + 40);
     EXPECT_GT(green.bg_green, green.bg_red + 40);
     EXPECT_GT(green.bg_green, green.bg_blue + 40);
-    term.send("x");
+    term.send(type("x"));
     EXPECT_EQ(term.wait_exit(), 1);
 }
 
@@ -244,7 +250,7 @@ TEST_F(ZorrawTerminal, InAMultiplexerTheOuterTerminalChoosesNoGraphics)
         EXPECT_TRUE(t.wait_for([&] { return picture_shown(t); })) << t.screen_text();
         EXPECT_EQ(t.output().find("\x1bP"), std::string::npos);   // a sixel picture
         EXPECT_EQ(t.output().find("\x1b_G"), std::string::npos);  // a kitty one
-        t.send("x");
+        t.send(type("x"));
         EXPECT_EQ(t.wait_exit(), 1);
     }
 }
@@ -261,7 +267,7 @@ TEST_F(ZorrawTerminal, OnTheLinuxConsoleTheSixteenColours)
     auto left = term.at(10, first + width / 4), right = term.at(10, first + width * 3 / 4);
     EXPECT_GT(left.bg_red, left.bg_blue + 100);
     EXPECT_GT(right.bg_blue, right.bg_red + 100);
-    term.send("x");
+    term.send(type("x"));
     EXPECT_EQ(term.wait_exit(), 1);
 }
 

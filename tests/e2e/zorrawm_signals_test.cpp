@@ -1,6 +1,7 @@
 // zorrawm stopped and ended by signals, as a shell and a desktop do it: the
 // terminal is always handed back, and an ended run still closes its log.
 #include "support/pty_terminal.h"
+#include "support/scripted_input.h"
 #include "support/temp_dir.h"
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@ using testing_support::exec_program;
 using testing_support::pty_terminal;
 using testing_support::read_text;
 using testing_support::temp_dir;
+using testing_support::type;
+namespace key = testing_support::key;
 
 namespace {
 
@@ -111,7 +114,7 @@ TEST(ZorrawmSignals, EndingSignalsCloseTheLogAndHandBackTheTerminal)
         if (c.signal_number)
             term.signal(c.signal_number);
         else
-            term.send("\x03");
+            term.send(key::ctrl('c'));
         EXPECT_EQ(term.wait_exit(), 128 + (c.signal_number ? c.signal_number : SIGINT)) << c.name;
         EXPECT_FALSE(term.alternate_screen()) << c.name;
         EXPECT_TRUE(term.cursor_visible()) << c.name;
@@ -129,18 +132,18 @@ TEST(ZorrawmSignals, SuspendAndResume)
     std::string script = std::string("set -m; '") + ZORRAWM_EXE + "'; echo stopped-now; read line; fg; echo ended=$?";
     term.start("/bin/bash", {"-c", script}, xterm);
     ASSERT_TRUE(term.wait_for([&] { return shows_window(term); })) << term.screen_text();
-    term.send("\x1a");
+    term.send(key::ctrl('z'));
     ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("stopped-now") != std::string::npos; }))
         << term.screen_text();
     EXPECT_FALSE(term.alternate_screen());
     EXPECT_TRUE(term.cursor_visible());
-    term.send("\r");  // the shell reads a line with the terminal as it left it: cooked, echoing
+    term.send(key::enter);  // the shell reads a line with the terminal as it left it: cooked, echoing
     // Whole again: down to the buttons' captions.
     EXPECT_TRUE(term.wait_for([&] {
         return shows_window(term) && term.alternate_screen() && term.row_text(21).find("Load") != std::string::npos;
     })) << term.screen_text();
     EXPECT_FALSE(term.cursor_visible());
-    term.send("q");
+    term.send(type("q"));
     ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("ended=1") != std::string::npos; }))
         << term.screen_text();
 }
@@ -256,7 +259,7 @@ struct job_control_shell {
         term.start("/bin/bash", {"--norc", "--noprofile", "-i"}, env);
         ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("$") != std::string::npos; }));
         // set -b: the shell tells of a job's stop at once, not at its next prompt.
-        term.send(std::string("set -b; '") + ZORRAWM_EXE + "'; echo ended=$?\r");
+        term.send(type(std::string("set -b; '") + ZORRAWM_EXE + "'; echo ended=$?") + key::enter);
         ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
         program = child_of(term.pid());
         ASSERT_GT(program, 0);
@@ -276,7 +279,7 @@ struct job_control_shell {
     }
     void ends_with_q()
     {
-        term.send("q");
+        term.send(type("q"));
         EXPECT_TRUE(term.wait_for([&] { return term.screen_text().find("ended=1") != std::string::npos; }))
             << term.screen_text();
     }
@@ -289,9 +292,9 @@ TEST(ZorrawmSignals, StoppedSentBehindAndBroughtBackToFront)
 {
     job_control_shell shell;
     shell.start();
-    shell.term.send("\x1a");
+    shell.term.send(key::ctrl('z'));
     ASSERT_TRUE(shell.stopped_behind()) << shell.term.screen_text();
-    shell.term.send("bg\r");
+    shell.term.send(type("bg") + key::enter);
     // Running behind for a while at most: then stopped again as it would use
     // the terminal, the terminal untouched.
     EXPECT_TRUE(shell.term.wait_for([&] {
@@ -300,7 +303,7 @@ TEST(ZorrawmSignals, StoppedSentBehindAndBroughtBackToFront)
         return sent_behind != std::string::npos && screen.find("Stopped", sent_behind) != std::string::npos;
     })) << shell.term.screen_text();
     EXPECT_TRUE(shell.stopped_behind()) << shell.term.screen_text();
-    shell.term.send("fg\r");
+    shell.term.send(type("fg") + key::enter);
     EXPECT_TRUE(shell.running_in_front()) << shell.term.screen_text();
     shell.ends_with_q();
 }
@@ -344,7 +347,7 @@ TEST(ZorrawmSignals, BurstOfStopsAndContinues)
     };
     EXPECT_TRUE(term.wait_for(running)) << term.screen_text();
     EXPECT_EQ(term.foreground(), program);
-    term.send("q");
+    term.send(type("q"));
     EXPECT_TRUE(term.wait_for([&] {
         if (state_of(program) == 'T')
             ::kill(program, SIGCONT);
@@ -413,7 +416,7 @@ TEST(ZorrawmSignals, ContinuedWithOutputToAFileWaitsOn)
     std::this_thread::sleep_for(std::chrono::seconds(1));
     // A spin takes the whole second; a wait, hardly a tick.
     EXPECT_LT(cpu_ticks(term.pid()) - before, ::sysconf(_SC_CLK_TCK) / 4);
-    term.send("q");
+    term.send(type("q"));
     EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
 }

@@ -178,8 +178,7 @@ public:
     // A field takes the click on its release; the cursor shows it has the focus.
     void type_name(const std::string &keys)
     {
-        press(name_column + 2, name_row);
-        release(name_column + 2, name_row);
+        click(name_column + 2, name_row);
         ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible(); })) << "the name field has the focus";
         term.send(keys);
     }
@@ -205,22 +204,21 @@ public:
         })) << "lit";
         point(rest_column, rest_row);
         ASSERT_TRUE(term.wait_for([&] { return at(arrow_column, list_row) == shown{"\u2191", 0, 3}; })) << "unlit";
-        press(list_column + 3, list_row + index);
-        release(list_column + 3, list_row + index);
+        click(list_column + 3, list_row + index);
     }
 
     void load_by_typing(const std::string &name)
     {
         click_main(load_place);
         expect_dialog("Load RAW", "Load");
-        type_name(name + "\r");
+        type_name(type(name) + key::enter);
         std::string pcx = name.substr(0, name.rfind('.')) + ".pcx";
         expect_window(name, pcx, "loaded");
     }
 
     int quit()
     {
-        term.send("q");
+        term.send(type("q"));
         return term.wait_exit();
     }
 
@@ -378,7 +376,7 @@ const load_case load_cases[] = {
      [](ZorrawmTerminal &t) { pick(t, 2, "pic002.raw"); },
      "pic002.raw", "pic002.pcx", {"\\..", "old.pcx"}, false, "PIC002.RAW", "pic002.pcx"},
     {"TypedIntoTheNameField", [] { make_samples(".", 1); }, {"\\..", "pic001.raw"},
-     [](ZorrawmTerminal &t) { t.type_name("pic001.raw\r"); },
+     [](ZorrawmTerminal &t) { t.type_name(type("pic001.raw") + key::enter); },
      "pic001.raw", "pic001.pcx", {"\\.."}, false, "PIC001.RAW", "pic001.pcx"},
     {"LongNameByItsAlias",
      [] {
@@ -414,7 +412,7 @@ const load_case load_cases[] = {
     {"TypedWithADottedFolder",
      [] { make_samples("A.B", 1); },
      {"\\..", "\\A.B"},
-     [](ZorrawmTerminal &t) { t.type_name("a.b\\pic001.raw\r"); },
+     [](ZorrawmTerminal &t) { t.type_name(type("a.b\\pic001.raw") + key::enter); },
      "a.b\\pic001.raw", "a.b\\pic001.pcx", {"\\..", "\\A.B"}, false, "A.B/PIC001.RAW", "A.B/pic001.pcx"},
     // A RAW of the same name beside SUB, with another picture, would show a
     // conversion that read or wrote in the wrong directory.
@@ -466,9 +464,9 @@ TEST_F(ZorrawmTerminal, ConvertBeforeAnyLoadReportsNoFile)
     start();
     click_main(convert_place);
     expect_dialog("Convert to PCX", "Save");
-    type_name("out.pcx\r");
+    type_name(type("out.pcx") + key::enter);
     expect_message_box(*this, "Convert Error", "Could not convert image, No file specified");
-    term.send("\r");
+    term.send(key::enter);
     expect_window("", "out.pcx", "the box closed");
     EXPECT_EQ(quit(), 1);
     EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{});
@@ -498,7 +496,7 @@ TEST_P(ZorrawmFailedDisplay, ReportsInABoxAndTheWindowComesBackWhole)
             shown = shown || row_text(row).starts_with(std::string(line).substr(0, 13));
         EXPECT_EQ(shown, c.console) << line << "\n" << term.screen_text();
     }
-    term.send("\r");
+    term.send(key::enter);
     expect_window("", "", "the box closed");
     EXPECT_EQ(quit(), 1);
     // The same entry as zorraw's.
@@ -548,7 +546,7 @@ TEST_F(ZorrawmTerminal, DisplayShowsThePictureUntilAKeyThatTheWindowThenTakes)
     start();
     load_by_typing("pic001.raw");
     // x means nothing to the window; q ends the program, as it would there.
-    for (const char *key : {"x", "q"}) {
+    for (const std::string &key : {type("x"), type("q")}) {
         SCOPED_TRACE(key);
         click_main(display_place);
         ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
@@ -556,7 +554,7 @@ TEST_F(ZorrawmTerminal, DisplayShowsThePictureUntilAKeyThatTheWindowThenTakes)
         EXPECT_TRUE(term.alternate_screen());
         EXPECT_FALSE(term.cursor_visible());
         term.send(key);
-        if (std::string(key) == "x")
+        if (key == type("x"))
             expect_window("pic001.raw", "pic001.pcx", "after the picture");
         else
             EXPECT_EQ(term.wait_exit(), 1);
@@ -575,7 +573,7 @@ TEST_F(ZorrawmTerminal, InTmuxThePictureIsInSixelsOnlyWhenTheTerminalSaysSo)
     click_main(display_place);
     ASSERT_TRUE(term.wait_for([&] { return term.output().find("\x1bP", before) != std::string::npos; }))
         << term.screen_text();
-    term.send("q");
+    term.send(type("q"));
     EXPECT_EQ(term.wait_exit(), 1);
 }
 
@@ -585,13 +583,13 @@ TEST_F(ZorrawmTerminal, ReleaseBehindAFullKeyboardEndsAFrameDrag)
 {
     start();
     press(40, 25);
-    term.send(std::string(400, 'x'));
+    term.send(repeat(type("x"), 400));
     // The release comes once the program has read the rest, in a read of its own.
     term.wait_for([] { return false; }, 300);
     release(40, 25);
     int status = -1;
     for (int i = 0; i < 25 && status == -1; ++i) {
-        term.send("q");
+        term.send(type("q"));
         status = term.wait_exit(200);
     }
     EXPECT_EQ(status, 1) << term.screen_text();
@@ -616,9 +614,9 @@ TEST_P(ZorrawmEscape, LeavesTheFieldsAsTheyWere)
     click_main(c.opener);
     expect_dialog(c.title, c.caption);
     EXPECT_EQ(name_field(), c.shown_name);
-    type_name("2");  // after the first two characters
+    type_name(type("2"));  // after the first two characters
     ASSERT_TRUE(term.wait_for([&] { return name_field() == c.changed_name; })) << name_field();
-    term.send("\x1b");
+    term.send(key::escape);
     expect_window("pic001.raw", "pic001.pcx", "escaped");
     EXPECT_EQ(quit(), 1);
     EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{});
@@ -680,7 +678,7 @@ TEST_F(ZorrawmTerminal, ALargeFolderInLittleMemoryNeverAborts)
         20000);
     ASSERT_TRUE(shown) << term.screen_text();
     if (status == -1) {
-        term.send("\x1b");
+        term.send(key::escape);
         ASSERT_TRUE(term.wait_for([&] { return row_text(5).find(" Load RAW ") == std::string::npos; }))
             << term.screen_text();
         status = quit();
@@ -741,18 +739,18 @@ const quitting quittings[] = {
      [](ZorrawmTerminal &t) {
          // Q is not q. A button turns hot and cold again only in the window's
          // own passes, after the one that took the key.
-         t.term.send("Q");
+         t.term.send(type("Q"));
          auto border = [&] { return t.at(load_place.left, button_top).fg; };
          t.point(load_place.caption_column, button_top + 1);
          ASSERT_TRUE(t.term.wait_for([&] { return border() == 15; })) << "hot, still running after Q";
          t.point(rest_column, rest_row);
          ASSERT_TRUE(t.term.wait_for([&] { return border() == 0; })) << "cold, still running after Q";
-         t.term.send("q");
+         t.term.send(type("q"));
      }},
     {"ExitButton", [](ZorrawmTerminal &t) { t.click_main(exit_place); }},
     // Without a mouse the terminal is first taken after the program's own exit
     // handler was registered; the banner still replaces the window.
-    {"KeyQWithoutAMouse", [](ZorrawmTerminal &t) { t.term.send("q"); }, {{"ZORPC_MOUSE", "none"}}},
+    {"KeyQWithoutAMouse", [](ZorrawmTerminal &t) { t.term.send(type("q")); }, {{"ZORPC_MOUSE", "none"}}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, ZorrawmQuit, ::testing::ValuesIn(quittings),
@@ -767,42 +765,39 @@ TEST_F(ZorrawmTerminal, KeysAloneLoadConvertDisplayAndExit)
     auto dialog_open = [&](const std::string &title) {
         return term.wait_for([&] { return row_text(5).find(" " + title + " ") != std::string::npos; });
     };
-    term.send("\x1bl");  // Alt+L
+    term.send(key::alt('l'));
     ASSERT_TRUE(dialog_open("Load RAW")) << term.screen_text();
-    term.send("\tsub\r");
+    term.send(key::tab + type("sub") + key::enter);
     ASSERT_TRUE(term.wait_for([&] { return text_at(name_column, directory_row, 25).ends_with("\\SUB"); }))
         << term.screen_text();
-    term.send("\t\x7f\x7f\x7fpic001.raw\r");
+    term.send(key::tab + repeat(key::backspace, 3) + type("pic001.raw") + key::enter);
     ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, current_row, 10) == "pic001.raw"; }))
         << term.screen_text();
-    term.send("c");
+    term.send(type("c"));
     ASSERT_TRUE(dialog_open("Convert to PCX")) << term.screen_text();
-    term.send("\t\r");
+    term.send(key::tab + key::enter);
     ASSERT_TRUE(term.wait_for([&] {
         return fs::exists("sub/pic001.pcx") && row_text(5).find("Convert") == std::string::npos;
     })) << term.screen_text();
     testing_support::write_bytes("sub/PIC001.RAW", halves());
-    term.send("d");
+    term.send(type("d"));
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
-    term.send(" ");
+    term.send(key::space);
     ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; }));
-    term.send(
-        "\x1b"
-        "d");  // Alt+D
+    term.send(key::alt('d'));
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
-    term.send(" ");
+    term.send(key::space);
     ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; }))
         << term.screen_text();
     // The other form of Load's and Convert's keys opens their dialog too.
-    for (const auto &[key, title] : {std::pair{"l", "Load RAW"}, std::pair{"\x1b"
-                                                                           "c",
-                                                                           "Convert to PCX"}}) {
-        term.send(key);
+    for (const auto &[shortcut, title] :
+         {std::pair{type("l"), "Load RAW"}, std::pair{key::alt('c'), "Convert to PCX"}}) {
+        term.send(shortcut);
         ASSERT_TRUE(dialog_open(title)) << term.screen_text();
-        term.send("\x1b");
+        term.send(key::escape);
         ASSERT_TRUE(term.wait_for([&] { return row_text(5).find(title) == std::string::npos; })) << term.screen_text();
     }
-    term.send("\x1bx");  // Alt+X
+    term.send(key::alt('x'));
     EXPECT_EQ(term.wait_exit(), 1);
     EXPECT_EQ(pcx_files_made(), std::vector<fs::path>{"sub/pic001.pcx"});
 }
@@ -818,7 +813,7 @@ TEST_F(ZorrawmTerminal, TabWalksTheSixPartsAndTheFieldsTakeNoText)
     for (int tabs = 1; tabs <= 12; ++tabs) {
         int index = tabs % 6;
         SCOPED_TRACE(std::to_string(tabs) + " tabs");
-        term.send("\t");
+        term.send(key::tab);
         if (index < 4) {
             // On a button nothing shows: the next Tab must still reach the fields.
             ASSERT_TRUE(term.wait_for([&] { return !term.cursor_visible(); }));
@@ -827,7 +822,7 @@ TEST_F(ZorrawmTerminal, TabWalksTheSixPartsAndTheFieldsTakeNoText)
         int row = index == 4 ? current_row : pcx_row;
         ASSERT_TRUE(term.wait_for([&] { return term.cursor_visible() && term.cursor().second == row; }))
             << term.cursor().first << "," << term.cursor().second;
-        term.send("xl\x7f\x1b[3~");  // a letter, a button's letter, Backspace, Delete
+        term.send(type("xl") + key::backspace + key::del);  // a letter, a button's letter
     }
     expect_window("pic001.raw", "pic001.pcx", "typed into the fields");
     EXPECT_EQ(row_text(5).find("Load RAW"), std::string::npos);
@@ -854,10 +849,10 @@ TEST_P(ZorrawmCancelled, AQTypedThereDoesNotEndTheProgram)
     load_by_typing("pic001.raw");
     click_main(c.opener);
     expect_dialog(c.title, c.caption);
-    type_name("q");
+    type_name(type("q"));
     ASSERT_TRUE(term.wait_for([&] { return name_field().find('q') != std::string::npos; })) << name_field();
     if (c.by_escape)
-        term.send("\x1b");
+        term.send(key::escape);
     else
         click_button(accept_column + 3, cancel_row, accept_column, cancel_row, 1);
     expect_window("pic001.raw", "pic001.pcx", "cancelled");
@@ -885,11 +880,10 @@ TEST_F(ZorrawmTerminal, ClicksDuringThePictureDoNotActAfterIt)
     click_main(display_place);
     ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
     for (const button_place &b : {exit_place, load_place}) {
-        press(b.caption_column + 1, button_top + 1);
-        release(b.caption_column + 1, button_top + 1);
+        click(b.caption_column + 1, button_top + 1);
     }
     // The key follows at once: the clicks may come in with it.
-    term.send("x");
+    term.send(type("x"));
     expect_window("pic001.raw", "pic001.pcx", "after the picture");
     EXPECT_EQ(row_text(5).find("Load RAW"), std::string::npos);
     EXPECT_EQ(quit(), 1);
@@ -940,7 +934,7 @@ TEST_F(ZorrawmTerminal, ConvertPastTheFileSizeLimitFailsInABox)
     ASSERT_TRUE(term.wait_for([&] { return name_field() == "noise.pcx"; })) << name_field();
     click_accept();
     expect_message_box(*this, "Convert Error", "Could not convert image, Error writing to file");
-    term.send("\r");
+    term.send(key::enter);
     expect_window("noise.raw", "noise.pcx", "the box closed");
     EXPECT_EQ(quit(), 1);
     EXPECT_EQ(read_bytes("noise.pcx"), (bytes{'o', 'l', 'd'}));
@@ -954,7 +948,7 @@ TEST_F(ZorrawmTerminal, ConvertPastTheFileSizeLimitFailsInABox)
 struct fifo_case {
     const char *name;
     bool raw_is_fifo;  // else the PCX is
-    const char *key;
+    std::string key;
 };
 
 void PrintTo(const fifo_case &c, std::ostream *os) { *os << c.name; }
@@ -980,13 +974,13 @@ TEST_P(ZorrawmFifo, WaitingForTheOtherEndStillAnswersKeys)
     ASSERT_TRUE(term.wait_for([&] { return read_text("zorrawm.log").find(waited_for) != std::string::npos; }))
         << read_text("zorrawm.log");
     term.send(c.key);
-    if (std::string(c.key) == "q") {
+    if (c.key == type("q")) {
         EXPECT_EQ(term.wait_exit(), 1);
         EXPECT_NE(read_text("zorrawm.log").find("Closing log file..."), std::string::npos);
         return;
     }
     expect_message_box(*this, "Convert Error", "Could not convert image, Could not open file");
-    term.send("\r");
+    term.send(key::enter);
     expect_window("wait.raw", "wait.pcx", "the box closed");
     EXPECT_EQ(quit(), 1);
     EXPECT_FALSE(temporary_file_left());
@@ -1016,18 +1010,18 @@ TEST_F(ZorrawmTerminal, ContinuedWhileWaitingForAFifoDrawsTheWindowAgain)
     term.signal(SIGCONT);
     ASSERT_TRUE(term.wait_for([&] { return term.output().find("\x1b[2J", mark) != std::string::npos; }));
     EXPECT_TRUE(term.wait_for(window_shown)) << term.screen_text();
-    term.send("\x1b");
+    term.send(key::escape);
     expect_message_box(*this, "Convert Error", "Could not convert image, Could not open file");
-    term.send("\r");
+    term.send(key::enter);
     expect_window("wait.raw", "wait.pcx", "the box closed");
     EXPECT_EQ(quit(), 1);
 }
 
 const fifo_case fifo_cases[] = {
-    {"RawWithoutAWriterEscape", true, "\x1b"},
-    {"RawWithoutAWriterQ", true, "q"},
-    {"PcxWithoutAReaderEscape", false, "\x1b"},
-    {"PcxWithoutAReaderQ", false, "q"},
+    {"RawWithoutAWriterEscape", true, key::escape},
+    {"RawWithoutAWriterQ", true, type("q")},
+    {"PcxWithoutAReaderEscape", false, key::escape},
+    {"PcxWithoutAReaderQ", false, type("q")},
 };
 INSTANTIATE_TEST_SUITE_P(Ends, ZorrawmFifo, ::testing::ValuesIn(fifo_cases),
                          [](const auto &info) { return std::string(info.param.name); });

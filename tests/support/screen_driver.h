@@ -56,6 +56,14 @@ struct screen_driver {
     void press(int column, int row) { mouse(testing_support::press(column, row), column, row); }
     void release(int column, int row) { mouse(testing_support::release(column, row), column, row); }
     void drag_to(int column, int row) { mouse(testing_support::drag_to(column, row), column, row); }
+    // A press and a release, each a write of its own, one straight after the
+    // other: not for a plain button, whose release counts only once it shows
+    // pushed in (click_button).
+    void click(int column, int row)
+    {
+        press(column, row);
+        release(column, row);
+    }
     // Moves the pointer with no button held and waits until it shows there, its
     // cell's colours inverted: from then on the program has read all sent before.
     // The cell must be drawn in full first, for its colours before are the ones

@@ -25,6 +25,8 @@ inline const std::string page_up = "\x1b[5~";
 inline const std::string page_down = "\x1b[6~";
 inline const std::string del = "\x1b[3~";
 inline std::string alt(char letter) { return escape + letter; }
+// A letter's control code: ctrl('z') is 0x1A.
+inline std::string ctrl(char letter) { return std::string(1, static_cast<char>(letter & 0x1F)); }
 }  // namespace key
 
 inline std::string type(const std::string &text) { return text; }
