@@ -15,6 +15,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -427,7 +428,7 @@ bool wanted(const listing &l, const entry &e, const search &s)
     return true;
 }
 
-bool in_group(gid_t group)
+const std::vector<gid_t> &own_groups()
 {
     static const std::vector<gid_t> groups = [] {
         std::vector<gid_t> all(static_cast<size_t>(std::max(::getgroups(0, nullptr), 0)));
@@ -435,6 +436,12 @@ bool in_group(gid_t group)
         all.resize(static_cast<size_t>(std::max(count, 0)));
         return all;
     }();
+    return groups;
+}
+
+bool in_group(gid_t group)
+{
+    const std::vector<gid_t> &groups = own_groups();
     return group == ::getegid() || std::find(groups.begin(), groups.end(), group) != groups.end();
 }
 
@@ -467,13 +474,12 @@ void look_ahead(listing &l, const search &s, size_t position)
         const entry &e = l.entries[stop];
         count += !e.looked && wanted(l, e, s);
     }
-    int dir = ::open(l.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct statvfs mount;
-    bool read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
+    int dir = -1;
+    bool read_only = false;
     const uid_t user = ::geteuid();
-    // A stat costs the host about a microsecond, starting a thread tens of them or
-    // more in a virtual machine: threads only for many hundreds.
-    parallel_for(stop - position, 512, [&](size_t begin, size_t end) {
+    if (user != 0)
+        own_groups();  // made here, where running out of memory is answered, not on a thread
+    const std::function<void(size_t, size_t)> ask = [&](size_t begin, size_t end) {
         for (size_t i = position + begin; i < position + end; ++i) {
             entry &e = l.entries[i];
             if (e.looked || !wanted(l, e, s))
@@ -492,7 +498,13 @@ void look_ahead(listing &l, const search &s, size_t position)
             e.time = time;
             e.date = date;
         }
-    });
+    };
+    dir = ::open(l.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct statvfs mount;
+    read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
+    // A stat costs the host about a microsecond, starting a thread tens of them or
+    // more in a virtual machine: threads only for many hundreds.
+    parallel_for(stop - position, 512, ask);
     if (dir >= 0)
         ::close(dir);
 }
