@@ -502,9 +502,9 @@ void look_ahead(listing &l, const search &s, size_t position)
     dir = ::open(l.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     struct statvfs mount;
     read_only = dir >= 0 && ::fstatvfs(dir, &mount) == 0 && (mount.f_flag & ST_RDONLY);
-    // A stat costs the host about a microsecond, starting a thread tens of them or
-    // more in a virtual machine: threads only for many hundreds.
-    parallel_for(stop - position, 512, ask);
+    // A stat costs the host about a microsecond, starting a thread tens of them
+    // or more in a virtual machine: a thread for every hundred or more.
+    parallel_for(stop - position, 128, ask);
     if (dir >= 0)
         ::close(dir);
 }
