@@ -48,9 +48,11 @@ void *run_piece(void *argument)
 
 size_t threads_for(size_t count, size_t least_each)
 {
+    size_t by_work = least_each ? count / least_each : count;
+    if (by_work <= 1)
+        return 1;  // most calls: no need to ask the host how many CPUs there are
     cpu_set_t usable;
     size_t cores = sched_getaffinity(0, sizeof usable, &usable) == 0 ? static_cast<size_t>(CPU_COUNT(&usable)) : 1;
-    size_t by_work = least_each ? count / least_each : count;
     return std::max<size_t>(1, std::min({cores, by_work, most_threads}));
 }
 
