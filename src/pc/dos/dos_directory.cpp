@@ -82,10 +82,6 @@ int fail(int code)
     return -1;
 }
 
-}  // namespace
-
-namespace {
-
 char *current_directory(char *buffer, int length)
 {
     std::string host, dos;

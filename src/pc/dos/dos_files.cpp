@@ -233,10 +233,6 @@ std::string directory_of(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-}  // namespace
-
-namespace {
-
 bool host_path_of(const char *name, bool for_create, std::string &host_path)
 {
     if (!name || !*name) {

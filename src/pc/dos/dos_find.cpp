@@ -544,10 +544,6 @@ int fail(int code)
     return -1;
 }
 
-}  // namespace
-
-namespace {
-
 int first_match(const char *pathname, ffblk *block, int attrib)
 {
     if (!block)
