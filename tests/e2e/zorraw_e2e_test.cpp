@@ -1,4 +1,5 @@
 // The built zorraw, run in a scratch directory as a user runs it.
+#include "support/log_stamp.h"
 #include "support/pcx_reader.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -9,7 +10,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <regex>
-#include <sstream>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -19,6 +19,9 @@
 namespace fs = std::filesystem;
 using bytes = std::vector<unsigned char>;
 using testing_support::listing;
+using testing_support::log_moment;
+using testing_support::log_moment_now;
+using testing_support::opened_between;
 using testing_support::process_options;
 using testing_support::read_bytes;
 using testing_support::read_pcx;
@@ -186,15 +189,14 @@ TEST_F(Zorraw, ArgumentsDecideWhatIsDone)
 
 TEST_F(Zorraw, LogRecordsTheRunFromOpeningToClosing)
 {
+    log_moment before = log_moment_now();
     ASSERT_EQ(run_process(ZORRAW_EXE, {"pic001", "/c"}).status, 1);
-    std::time_t now = std::time(nullptr);
-    std::tm today{};
-    localtime_r(&now, &today);
-    std::ostringstream opened;
-    opened << "Opened Log File zorraw.log on " << today.tm_mday << "/" << today.tm_mon + 1 << "/"
-           << today.tm_year + 1900;
+    log_moment after = log_moment_now();
+    std::string first_line = log_lines(read_text("zorraw.log")).at(0);
+    EXPECT_TRUE(opened_between(first_line, before, after)) << first_line;
+    std::string date = first_line.ends_with(after.date) ? after.date : before.date;
     EXPECT_EQ(log_entries(), (std::vector<std::string>{
-                                 opened.str(),
+                                 "Opened Log File zorraw.log on " + date,
                                  "Attempting to open file 'pic001.raw' in mode 'rb'",
                                  "Attempting to open file 'pic001.pcx' in mode 'wb'",
                                  "Closing log file...",

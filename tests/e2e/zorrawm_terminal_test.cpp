@@ -4,6 +4,7 @@
 //
 // Columns and rows count from 1 here, as in the program and in the mouse reports.
 // Colours are VGA indexes: in true colour the terminal gets the exact palette.
+#include "support/log_stamp.h"
 #include "support/pcx_reader.h"
 #include "support/run_process.h"
 #include "support/screen_driver.h"
@@ -692,6 +693,7 @@ class ZorrawmQuit : public ZorrawmTerminal, public ::testing::WithParamInterface
 
 TEST_P(ZorrawmQuit, EndsWithTheBannerTheLogAndTheTerminalHandedBack)
 {
+    log_moment before = log_moment_now();
     start(GetParam().env);
     GetParam().quit(*this);
     ASSERT_EQ(term.wait_exit(), 1) << term.screen_text();
@@ -728,9 +730,12 @@ TEST_P(ZorrawmQuit, EndsWithTheBannerTheLogAndTheTerminalHandedBack)
     std::string first_line = log.substr(0, log.find("\r\n"));
     std::string last_line = log.substr(log.rfind("\r\n", log.size() - 3) + 2);
     last_line.resize(last_line.size() - 2);
-    const std::string stamp = R"(\d\d:\d\d:\d\d\.\d\d - )";
-    EXPECT_TRUE(std::regex_match(first_line, std::regex(stamp + R"(Opened Log File zorrawm\.log on \d\d/\d\d/\d{4})")))
+    // The hour is padded with a space, the day and the month not at all.
+    const std::string stamp = R"([ \d]\d:\d\d:\d\d\.\d\d - )";
+    EXPECT_TRUE(
+        std::regex_match(first_line, std::regex(stamp + R"(Opened Log File zorrawm\.log on \d{1,2}/\d{1,2}/\d{4})")))
         << first_line;
+    EXPECT_TRUE(opened_between(first_line, before, log_moment_now())) << first_line;
     EXPECT_TRUE(std::regex_match(last_line, std::regex(stamp + R"(Closing log file\.\.\.)"))) << last_line;
 }
 
