@@ -181,7 +181,8 @@ TEST_F(ZorrawTerminal, BrokenPipeOutputStillHandsTheTerminalBack)
 // fill (a cell a pixel across, two down), centred, and the program ends as usual.
 TEST_F(ZorrawTerminal, HugeTerminalGetsAPictureOfBoundedSize)
 {
-    for (auto [rows, columns] : {std::pair{1000, 3000}, std::pair{65535, 65535}}) {
+    for (auto size : {std::pair{1000, 3000}, std::pair{65535, 65535}}) {
+        int rows = size.first, columns = size.second;  // a structured binding is not captured by every compiler
         SCOPED_TRACE(std::to_string(columns) + " x " + std::to_string(rows));
         pty_terminal t(25, 80);  // what the test reads back; the program is told otherwise
         t.start(ZORRAW_EXE, {"pic001", "/d"}, xterm, [rows, columns] {

@@ -795,8 +795,9 @@ TEST_F(ZorrawmTerminal, KeysAloneLoadConvertDisplayAndExit)
     ASSERT_TRUE(term.wait_for([&] { return text_at(field_column, pcx_row, 10) == "pic001.pcx"; }))
         << term.screen_text();
     // The other form of Load's and Convert's keys opens their dialog too.
-    for (const auto &[shortcut, title] :
+    for (const auto &[shortcut, named] :
          {std::pair{type("l"), "Load RAW"}, std::pair{key::alt('c'), "Convert to PCX"}}) {
+        std::string title = named;  // a structured binding is not captured by every compiler
         term.send(shortcut);
         ASSERT_TRUE(dialog_open(title)) << term.screen_text();
         term.send(key::escape);
