@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <bit>
-#if defined(__x86_64__)
+// ZOR_PORTABLE builds the plain code every CPU runs, so it can be tested here.
+#if defined(__x86_64__) && !defined(ZOR_PORTABLE)
+#define ZORPIC_VECTOR 1
 #include <cpuid.h>
 #include <immintrin.h>
 #endif
@@ -66,7 +68,7 @@ constexpr int end_words = line_pixels / 64;
 // differs, or the plane ends). Returns how many runs there are.
 int find_run_ends(const uint8_t *samples, uint64_t (&ends)[end_words])
 {
-#if defined(__x86_64__)
+#if defined(ZORPIC_VECTOR)
     __m128i alike = _mm_setzero_si128();  // a count of samples equal to the next, per lane
 #else
     int runs = 0;
@@ -74,7 +76,7 @@ int find_run_ends(const uint8_t *samples, uint64_t (&ends)[end_words])
     for (int w = 0; w < end_words; ++w) {
         uint64_t word = 0;
         const uint8_t *at = samples + w * 64;
-#if defined(__x86_64__)
+#if defined(ZORPIC_VECTOR)
         for (int i = 0; i < 64; i += 16) {
             __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i));
             __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + i + 1));
@@ -91,7 +93,7 @@ int find_run_ends(const uint8_t *samples, uint64_t (&ends)[end_words])
         ends[w] = word;
     }
     ends[end_words - 1] |= 1ull << 63;  // the plane's last sample ends its run
-#if defined(__x86_64__)
+#if defined(ZORPIC_VECTOR)
     // (The last sample counts as alike when the slack after it matches it: one run
     // more or less does not matter to the count's use.)
     __m128i sums = _mm_sad_epu8(alike, _mm_setzero_si128());
@@ -138,7 +140,7 @@ uint8_t *encode_runs(const uint8_t *samples, const uint64_t (&ends)[end_words], 
     return out;
 }
 
-#if defined(__x86_64__)
+#if defined(ZORPIC_VECTOR)
 // One CPUID: the compiler's own check surveys every feature at start-up, and in a
 // virtual machine each CPUID is a trip to the host (some 70 microseconds in all).
 bool has_ssse3()
@@ -272,7 +274,7 @@ uint8_t *encode_plane(const uint8_t *samples, uint8_t *out)
 {
     uint64_t ends[end_words];
     int runs = find_run_ends(samples, ends);
-#if defined(__x86_64__)
+#if defined(ZORPIC_VECTOR)
     if (runs >= busy_runs && has_ssse3())
         return encode_busy_plane(samples, out);
 #else
@@ -292,7 +294,7 @@ void split_planes_plain(const uint8_t *line, plane_buffers &planes)
     }
 }
 
-#if defined(__x86_64__)
+#if defined(ZORPIC_VECTOR)
 // Sixteen pixels at a time: three 16-byte loads, each plane gathered by byte shuffles.
 __attribute__((target("ssse3"))) void split_planes_ssse3(const uint8_t *line, plane_buffers &planes)
 {
@@ -326,7 +328,7 @@ __attribute__((target("ssse3"))) void split_planes_ssse3(const uint8_t *line, pl
 
 void split_planes(const uint8_t *line, plane_buffers &planes)
 {
-#if defined(__x86_64__)
+#if defined(ZORPIC_VECTOR)
     if (has_ssse3()) {
         split_planes_ssse3(line, planes);
         return;
