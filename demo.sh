@@ -5,7 +5,7 @@
 set -eu
 cd "$(dirname "$0")"
 tools/install-deps
-cmake --preset release >/dev/null
+cmake --preset release -DZOR_TESTS=OFF >/dev/null
 cmake --build --preset release -j"$(nproc)" --target zorraw zorrawm zorsample
 mkdir -p samples
 build/release/zorsample samples 3
