@@ -41,6 +41,10 @@ def stty(fd):
     return subprocess.run(["stty", "-a"], stdin=fd, capture_output=True, text=True).stdout
 
 
+class NotStarted(Exception):
+    pass
+
+
 class Session:
     """zorrawm in its own process group in the foreground of a terminal whose
     session leader waits for it, as a shell would: stops then really stop."""
@@ -81,7 +85,13 @@ class Session:
                 os._exit(0)
         os.close(report_w)
         self.leader, self.report = leader, report_r
-        self.pid = int(self._report_line())
+        pid = self._report_line(10)
+        if pid is None:
+            os.waitpid(leader, 0)
+            for fd in (self.master, self.slave, self.report):
+                os.close(fd)
+            raise NotStarted("the session's leader ended or hung before it reported the program's pid")
+        self.pid = int(pid)
         self.output = bytearray()
         self.done = False
         self.reader = threading.Thread(target=self._read, daemon=True)
@@ -336,7 +346,10 @@ def one_run(seed, exe, folder, names, logs, evts=None):
     env.update(TERM="xterm-256color", COLORTERM="truecolor",
                ASAN_OPTIONS="detect_leaks=1:exitcode=86:log_path=" + os.path.join(logs, "asan"),
                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:exitcode=87:log_path=" + os.path.join(logs, "ubsan"))
-    session = Session(exe, folder, env)
+    try:
+        session = Session(exe, folder, env)
+    except NotStarted as e:
+        return [str(e)], [], len(evts), b"", evts
     faults, known = [], []
     try:
         code = play(session, evts)
@@ -377,7 +390,6 @@ def main():
     parser.add_argument("--runs", type=int)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--work", help="where reports of failing runs go")
-    parser.add_argument("--strict", action="store_true", help="known faults fail too")
     args = parser.parse_args()
     if args.seconds is None and args.runs is None:
         args.runs = 10
@@ -402,6 +414,8 @@ def main():
             faults, known, n, screen, _ = one_run(0, exe, folder, names, logs, evts)
             runs += 1
             total_events += n
+            known_count += len(known)
+            faults += ["known fault: " + k for k in known]
             if faults:
                 failed += 1
                 print("%s: FAULT: %s" % (os.path.basename(path), "; ".join(x.splitlines()[0] for x in faults)), flush=True)
@@ -418,14 +432,14 @@ def main():
             for k in known:
                 known_count += 1
                 print("seed %d: known fault: %s" % (seed, k), flush=True)
-            if faults or (known and args.strict):
+            if faults or known:
                 failed += 1
                 report = os.path.join(work, "seed-%d.txt" % seed)
                 with open(report, "w") as f:
                     f.write("\n".join(faults + known) + "\n\nevents:\n")
                     f.write("\n".join(repr(e) for e in evts))
                     f.write("\n\nlast output:\n%r\n" % screen)
-                print("seed %d: FAULT (%s): %s" % (seed, report, "; ".join(x.splitlines()[0] for x in faults)),
+                print("seed %d: FAULT (%s): %s" % (seed, report, "; ".join(x.splitlines()[0] for x in faults + known)),
                       flush=True)
                 for x in faults:
                     print(x[:3000], flush=True)
