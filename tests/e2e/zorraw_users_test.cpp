@@ -2,6 +2,7 @@
 // --version, paths that begin with "/", a PCX named after an aliased RAW's long
 // name, and on standard error why a conversion failed or what an odd-sized RAW
 // gives. Standard output stays exactly as it is.
+#include "support/as_a_user.h"
 #include "support/pcx_reader.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -178,6 +179,50 @@ TEST_F(ZorrawUser, AFailureNamesTheFileAndTheReasonOnStandardError)
     auto r = run_process(ZORRAW_EXE, {"pic001", "/c"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "");
+}
+
+// What a user may not read or write fails with the system's reason, the files
+// there as they were. As a user: root may read and write anything.
+TEST_F(ZorrawUser, WhatTheUserMayNotTouchFailsAndStaysAsItWas)
+{
+    testing_support::open_to_all(".");
+    const auto read_only = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    write_bytes("PIC001.RAW", picture('p', 921600));
+    write_bytes("LOCKED.RAW", picture('l', 921600));
+    fs::permissions("LOCKED.RAW", fs::perms::none);
+    write_bytes("KEPT.PCX", {'o', 'l', 'd'});
+    fs::permissions("KEPT.PCX", read_only);
+    fs::create_directory("closed");
+    fs::permissions("closed", read_only | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    process_options as_user;
+    as_user.as_a_user = true;
+    // clang-format off
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"locked", "/c"}, converting("locked.raw", "locked.pcx", failure("Could not open file")),
+         "zorraw: cannot open 'locked.raw': Permission denied\n"},
+        {{"locked", "/d"}, "\nError: Could not display image 'locked.raw' (Could not open file)!\n",
+         "zorraw: cannot open 'locked.raw': Permission denied\n"},
+        {{"pic001", "/p:closed/pic001"}, converting("pic001.raw", "closed/pic001.pcx", failure("Could not open file")),
+         "zorraw: cannot create 'closed/pic001.pcx': Permission denied\n"},
+        {{"pic001", "/p:kept"}, converting("pic001.raw", "kept.pcx", failure("Could not open file")),
+         "zorraw: cannot create 'kept.pcx': Permission denied\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        auto r = run_process(ZORRAW_EXE, c.args, as_user);
+        EXPECT_EQ(r.status, 0) << c.args[1];
+        EXPECT_EQ(r.out, c.out) << c.args[1];
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+    }
+    EXPECT_EQ(read_bytes("KEPT.PCX"), (bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(listing("closed"), std::vector<std::string>{});
+    EXPECT_FALSE(fs::exists("locked.pcx"));
+    // What the user may write, he may: the log of the last run is his.
+    EXPECT_NE(read_text("zorraw.log").find("Closing log file..."), std::string::npos);
 }
 
 // An I/O error half-way through the RAW, injected by strace into the third of

@@ -4,6 +4,7 @@
 //
 // Columns and rows count from 1 here, as in the program and in the mouse reports.
 // Colours are VGA indexes: in true colour the terminal gets the exact palette.
+#include "support/as_a_user.h"
 #include "support/log_stamp.h"
 #include "support/pcx_reader.h"
 #include "support/run_process.h"
@@ -946,6 +947,39 @@ TEST_F(ZorrawmTerminal, ConvertPastTheFileSizeLimitFailsInABox)
     EXPECT_EQ(read_bytes("noise.pcx"), (bytes{'o', 'l', 'd'}));
     EXPECT_FALSE(temporary_file_left());
     EXPECT_NE(read_text("zorrawm.log").find("Closing log file..."), std::string::npos);
+}
+
+// As a user (root may write anywhere): a folder he cannot write in is listed
+// and entered as any folder, and a conversion into it fails in a box.
+TEST_F(ZorrawmTerminal, AsAUserAFolderHeCannotWriteInIsListedAndAConversionThereFails)
+{
+    testing_support::open_to_all(".");
+    make_samples("closed", 1);
+    fs::permissions("closed", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                  fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    start({}, [] {
+        if (!testing_support::drop_to_a_user())
+            ::_exit(126);
+    });
+    click_main(load_place);
+    expect_dialog("Load RAW", "Load");
+    ASSERT_TRUE(term.wait_for([&] {
+        return list_entry(0) == "\\.." && list_entry(1) == "\\CLOSED" && list_entry(2) == "";
+    })) << term.screen_text();
+    type_name(type("closed") + key::enter);
+    ASSERT_TRUE(term.wait_for([&] { return text_at(name_column, directory_row, 25).ends_with("\\CLOSED"); }))
+        << term.screen_text();
+    type_name(key::end + repeat(key::backspace, 6) + type("pic001.raw") + key::enter);
+    expect_window("pic001.raw", "pic001.pcx", "loaded");
+    click_main(convert_place);
+    expect_dialog("Convert to PCX", "Save");
+    ASSERT_TRUE(term.wait_for([&] { return name_field() == "pic001.pcx"; })) << name_field();
+    click_accept();
+    expect_message_box(*this, "Convert Error", "Could not convert image, Could not open file");
+    term.send(key::enter);
+    expect_window("pic001.raw", "pic001.pcx", "the box closed");
+    EXPECT_EQ(quit(), 1);
+    EXPECT_EQ(listing("closed"), std::vector<std::string>{"PIC001.RAW"});
 }
 
 // A FIFO whose other end nobody has opened yet, as the RAW or the PCX: the

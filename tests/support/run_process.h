@@ -1,6 +1,7 @@
 // Runs a program as a user would: in a directory, with arguments, and collects
 // its exit status and standard output.
 #pragma once
+#include "support/as_a_user.h"
 #include "support/exec_program.h"
 
 #include <algorithm>
@@ -31,6 +32,7 @@ struct process_options {
     environment env;                        // added to the environment
     std::optional<rlim_t> file_size_limit;  // bytes; SIGXFSZ is then ignored
     bool size_signal_default = false;       // SIGXFSZ left at its default, as a shell leaves it
+    bool as_a_user = false;                 // as nobody when the tests run as root
     // A program that hangs is stopped here, with all it started, and fails its
     // test instead of holding the run up: far beyond any run's real time.
     std::chrono::milliseconds time_limit{std::chrono::minutes(2)};
@@ -63,6 +65,8 @@ inline process_result run_process(const std::string &program, const std::vector<
             rlimit limit{*options.file_size_limit, *options.file_size_limit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.as_a_user && !drop_to_a_user())
+            ::_exit(126);
         exec_program(program, args, options.env);
     }
     ::close(pipe_fds[1]);

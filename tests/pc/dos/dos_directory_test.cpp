@@ -3,8 +3,10 @@
 #include "pc/dos/dos_files.h"
 #include "pc/dos/dos_find.h"
 
+#include "support/as_a_user.h"
 #include "support/temp_dir.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -14,11 +16,14 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using testing_support::as_a_user;
+using testing_support::open_to_all;
 using testing_support::read_text;
 using testing_support::temp_dir;
 using testing_support::write_bytes;
@@ -518,6 +523,17 @@ TEST_F(DosDirectory, SizeTimeAndReadOnlyFromTheHost)
     ASSERT_EQ(::utimensat(AT_FDCWD, "SMALL.TXT", times, 0), 0);
     times[0] = times[1] = {86400 * 365, 0};  // 1971
     ASSERT_EQ(::utimensat(AT_FDCWD, "OLD.TXT", times, 0), 0);
+    write_text("LATE79.TXT", "");
+    std::tm new_years_eve{};
+    new_years_eve.tm_year = 79;
+    new_years_eve.tm_mon = 11;
+    new_years_eve.tm_mday = 31;
+    new_years_eve.tm_hour = 23;
+    new_years_eve.tm_min = 59;
+    new_years_eve.tm_sec = 58;
+    new_years_eve.tm_isdst = -1;
+    times[0] = times[1] = {std::mktime(&new_years_eve), 0};
+    ASSERT_EQ(::utimensat(AT_FDCWD, "LATE79.TXT", times, 0), 0);
 
     pc::ffblk block;
     ASSERT_EQ(pc::findfirst("small.txt", &block, 0), 0);
@@ -530,6 +546,9 @@ TEST_F(DosDirectory, SizeTimeAndReadOnlyFromTheHost)
     ASSERT_EQ(pc::findfirst("OLD.TXT", &block, 0), 0);
     EXPECT_EQ(block.ff_fdate, 1 << 5 | 1);  // 1 January 1980
     EXPECT_EQ(block.ff_ftime, 0);
+    ASSERT_EQ(pc::findfirst("LATE79.TXT", &block, 0), 0);  // the last seconds before DOS's first day
+    EXPECT_EQ(block.ff_fdate, 1 << 5 | 1);
+    EXPECT_EQ(block.ff_ftime, 0);
     ASSERT_EQ(pc::findfirst("DIR", &block, pc::FA_DIREC), 0);
     EXPECT_EQ(block.ff_attrib, 0x10);
     EXPECT_EQ(block.ff_fsize, 0);
@@ -539,6 +558,39 @@ TEST_F(DosDirectory, SizeTimeAndReadOnlyFromTheHost)
     ASSERT_EQ(pc::findfirst("C:\\PROC\\SYS\\KERNEL\\OSTYPE", &block, 0), 0);
     EXPECT_STREQ(block.ff_name, "OSTYPE");
     EXPECT_EQ(block.ff_attrib, 0x21);
+}
+
+// Read-only is what the user may not write; a folder keeps only its directory
+// attribute, also one he may not write in. As a user: root may write anything.
+TEST_F(DosDirectory, ReadOnlyIsWhatTheUserMayNotWrite)
+{
+    open_to_all(".");
+    write_text("OPEN.TXT", "");
+    write_text("SHUT.TXT", "");
+    fs::create_directory("OPENDIR");
+    fs::create_directory("SHUTDIR");
+    fs::permissions("OPEN.TXT",
+                    fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+    fs::permissions("SHUT.TXT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions("OPENDIR", fs::perms::all);
+    fs::permissions("SHUTDIR", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    const std::vector<found> expected = {
+        {"OPEN.TXT", pc::FA_ARCH},
+        {"OPENDIR", pc::FA_DIREC},
+        {"SHUT.TXT", pc::FA_ARCH | pc::FA_RDONLY},
+        {"SHUTDIR", pc::FA_DIREC},
+    };
+    EXPECT_TRUE(as_a_user([&] {
+        auto all = find_all("*.*", pc::FA_DIREC);
+        std::erase_if(all, [](const found &f) { return f.name == "." || f.name == ".."; });
+        std::sort(all.begin(), all.end(), [](const found &a, const found &b) { return a.name < b.name; });
+        if (all == expected)
+            return true;
+        for (const found &f : all)
+            std::cerr << f << "\n";
+        return false;
+    }));
 }
 
 // A directory large enough to be asked about in pieces side by side: every

@@ -1,6 +1,7 @@
 #include "pc/dos/dos_files.h"
 
 #include "pc/host/terminal.h"
+#include "support/as_a_user.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using testing_support::as_a_user;
 using testing_support::listing;
 using testing_support::read_text;
 using testing_support::temp_dir;
@@ -40,21 +42,6 @@ std::string read_stream(FILE *f)
 void write_text(const fs::path &path, const std::string &text)
 {
     write_bytes(path, std::vector<unsigned char>(text.begin(), text.end()));
-}
-
-// Runs check in a child process as an ordinary user: as nobody when the tests run
-// as root, so that what root may always do is refused there too. Its result.
-bool as_a_user(const std::function<bool()> &check)
-{
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
-            ::_exit(2);
-        ::_exit(check() ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct stat status_of(const char *path)
