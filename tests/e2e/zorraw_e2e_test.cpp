@@ -213,6 +213,33 @@ TEST_F(Zorraw, LogRecordsTheRunFromOpeningToClosing)
     EXPECT_EQ(entries[4], "Closing log file...");
 }
 
+// Folders three long-named levels deep, as archives have them: the long path of a
+// picture given by its alias passes 260 characters. Its PCX is still named after
+// its own long name, never after the alias, which is another picture's PCX here.
+TEST_F(Zorraw, AnAliasInALongPathNeverNamesAnotherPicturesPcx)
+{
+    const fs::path deep = fs::path("archive of old screenshots from the nineteen nineties and two thousands") /
+                          "the second big folder of castle pictures and dungeon maps and more" /
+                          "the third level of long folder names here for testing the limits";
+    fs::create_directories(deep);
+    const std::string stem = "screenshot of the castle gate at dusk number 0";
+    write_bytes(deep / (stem + "1.raw"), small_raw('1'));
+    write_bytes(deep / (stem + "2.raw"), small_raw('2'));
+    const fs::path second_pcx = deep / (stem + "2.pcx");
+    ASSERT_EQ(run_process(ZORRAW_EXE, {(deep / (stem + "2.raw")).string(), "/c"}).status, 1);
+    const bytes second = read_bytes(second_pcx);
+    ASSERT_GT((fs::absolute(deep) / (stem + "1.raw")).string().size(), 260u);
+
+    for (const fs::path &alias : {fs::absolute(deep) / "screen~1.raw", deep / "screen~1"}) {
+        SCOPED_TRACE(alias.string());
+        fs::remove(deep / (stem + "1.pcx"));
+        auto r = run_process(ZORRAW_EXE, {alias.string(), "/c"});
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(fs::exists(deep / (stem + "1.pcx"))) << r.out;
+        EXPECT_EQ(read_bytes(second_pcx), second) << "picture 02's PCX written over";
+    }
+}
+
 TEST_F(Zorraw, DisplayNeedsAVesaBios)
 {
     process_options plain_vga{{{"ZORPC_VIDEO", "vga"}}, {}};

@@ -402,6 +402,25 @@ const load_case load_cases[] = {
      "screen~1.raw", "screenshot of the castle gate.pcx", {"\\..", "screen~1.pcx"}, false,
      "Screenshot of the castle gate.raw", "screenshot of the castle gate.pcx",
      [] { EXPECT_EQ(read_bytes("screenshot of the tower.pcx"), bytes(300, 0x0A)); }},
+    // The same three long-named folders deep, where the long path passes 260
+    // characters, as archives have it.
+    {"AliasOfAnotherPicturesPcxInALongPath",
+     [] {
+         fs::path deep = fs::path("archive of old screenshots from the nineteen nineties and two thousands") /
+                         "the second big folder of castle pictures and dungeon maps and more" /
+                         "the third level of long folder names here for testing the limits";
+         fs::create_directories(deep);
+         fs::current_path(deep);
+         make_samples(".", 2);
+         fs::rename("PIC001.RAW", "screenshot of the castle gate at dusk number 01.raw");
+         fs::rename("PIC002.RAW", "screenshot of the tower.raw");
+         testing_support::write_bytes("screenshot of the tower.pcx", bytes(300, 0x0A));
+     },
+     {"\\..", "screen~1.raw", "screen~2.raw"},
+     [](ZorrawmTerminal &t) { pick(t, 1, "screen~1.raw"); },
+     "screen~1.raw", "screenshot of the castle gate at dusk number 01.pcx", {"\\..", "screen~1.pcx"}, false,
+     "screenshot of the castle gate at dusk number 01.raw", "screenshot of the castle gate at dusk number 01.pcx",
+     [] { EXPECT_EQ(read_bytes("screenshot of the tower.pcx"), bytes(300, 0x0A)); }},
     // Only the extension goes, not what follows a first dot.
     {"SeveralDotsByTheAlias",
      [] {

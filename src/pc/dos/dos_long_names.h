@@ -4,11 +4,13 @@
 // the separators and ".", ".." stay as they were given, so a relative path stays
 // relative.
 #pragma once
+#include <climits>
 
 namespace pc {
 
-// The longest long path there is, terminator included.
-constexpr int max_long_path = 261;
+// The longest long path there is, terminator included: the host's own limit, as
+// archives hold paths far past the 260 characters of DOS.
+constexpr int max_long_path = PATH_MAX;
 
 // 0 with the long form in buffer; -1 with errno set: ENOENT when a component is
 // not there, ERANGE when the long form does not fit in length bytes.
