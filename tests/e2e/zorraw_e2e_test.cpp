@@ -1,4 +1,5 @@
 // The built zorraw, run in a scratch directory as a user runs it.
+#include "support/as_a_user.h"
 #include "support/log_stamp.h"
 #include "support/pcx_reader.h"
 #include "support/run_process.h"
@@ -295,6 +296,54 @@ TEST_F(Zorraw, FullDiskKeepsTheEarlierPcx)
         EXPECT_EQ(files_but_log(), before);
         EXPECT_EQ(log_entries().rbegin()[1], "Error: Failed to write PCX file 'pic001.pcx'");
     }
+}
+
+// As a user, where the PCX cannot be replaced by a file made beside it: in a
+// folder he may not write in, and another's file he may write but whose owner
+// the new one could not take. A conversion that fails leaves it as it was; one
+// that succeeds writes it over, the same file still.
+TEST_F(Zorraw, FullDiskKeepsAnEarlierPcxThatCannotBeReplacedBesideIt)
+{
+    testing_support::open_to_all(".");
+    bytes noise(921600);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    write_bytes("PIC001.RAW", noise);
+    const auto writable = fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec);
+    fs::create_directory("CLOSED");
+    write_bytes("CLOSED/PIC001.PCX", {'o', 'l', 'd'});
+    write_bytes("THEIRS.PCX", {'o', 'l', 'd'});
+    fs::permissions("CLOSED/PIC001.PCX", writable);
+    fs::permissions("THEIRS.PCX", writable);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown("THEIRS.PCX", 12345, 12345), 0);
+    }
+    fs::permissions("CLOSED",
+                    fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write));
+    auto inode_of = [](const fs::path &path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st.st_ino;
+    };
+    for (const char *pcx : {"closed/pic001.pcx", "theirs.pcx"}) {
+        SCOPED_TRACE(pcx);
+        const fs::path host = pcx[0] == 'c' ? "CLOSED/PIC001.PCX" : "THEIRS.PCX";
+        const ino_t inode = inode_of(host);
+        process_options small_disk;
+        small_disk.file_size_limit = 200 * 1024;
+        small_disk.as_a_user = true;
+        auto r = run_process(ZORRAW_EXE, {"pic001", std::string("/p:") + pcx}, small_disk);
+        EXPECT_EQ(r.out, converting("pic001.raw", pcx, failure("Error writing to file")));
+        EXPECT_EQ(read_bytes(host), (bytes{'o', 'l', 'd'}));
+        process_options as_user;
+        as_user.as_a_user = true;
+        r = run_process(ZORRAW_EXE, {"pic001", std::string("/p:") + pcx}, as_user);
+        EXPECT_EQ(r.out, converting("pic001.raw", pcx, success));
+        auto pcx_read = read_pcx(read_bytes(host));
+        EXPECT_EQ(pcx_read.lines.size(), 480u);
+        EXPECT_EQ(inode_of(host), inode);
+    }
+    EXPECT_EQ(listing("CLOSED"), std::vector<std::string>{"PIC001.PCX"});
 }
 
 TEST_F(Zorraw, ArgumentsOfAnyLengthTheSystemPasses)

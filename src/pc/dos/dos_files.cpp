@@ -2,6 +2,7 @@
 
 #include "pc/dos/dos_names.h"
 #include "pc/dos/pending_file.h"
+#include "pc/dos/staged_file.h"
 #include "pc/dos/text_stream.h"
 #include "pc/host/host.h"
 
@@ -455,6 +456,34 @@ FILE *open_in_place(const std::string &target, const open_mode &m, dos_new_file 
     return stream;
 }
 
+// The target opened now, so that what would refuse it refuses at once, but
+// written only once the staged file is complete.
+FILE *open_staged(const std::string &target, const open_mode &m, dos_new_file &file)
+{
+    int out = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (out < 0)
+        return nullptr;
+    int staged = open_staged_file();
+    int kept = staged >= 0 ? ::dup(staged) : -1;
+    FILE *stream = kept >= 0 ? stream_over(staged, m) : nullptr;
+    if (!stream) {
+        int saved = errno;
+        if (kept >= 0)
+            ::close(kept);
+        else if (staged >= 0)
+            ::close(staged);
+        ::close(out);
+        errno = saved;
+        return nullptr;
+    }
+    file.stream = stream;
+    file.temp_path.clear();
+    file.target_path = target;
+    file.staged = kept;
+    file.staged_target = out;
+    return stream;
+}
+
 void discard(int handle, const std::string &temp)
 {
     int saved = errno;
@@ -504,11 +533,8 @@ FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file)
             handle = -1;
         }
     }
-    if (handle < 0) {
-        // Where no temporary file can be made beside it, a file that exists is
-        // written as it always was.
-        return plan.exists ? open_in_place(target, m, file) : nullptr;
-    }
+    if (handle < 0)
+        return plan.exists ? open_staged(plan.path, m, file) : nullptr;
     FILE *stream = stream_over(handle, m);
     if (!stream) {
         int saved = errno;
@@ -529,6 +555,17 @@ int dos_close_new(dos_new_file &file, bool keep)
         return EOF;
     int result = std::fclose(file.stream);
     file.stream = nullptr;
+    if (file.staged >= 0) {
+        bool written = result == 0 && keep && copy_staged_over(file.staged, file.staged_target);
+        int saved = errno;
+        int closed = ::close(file.staged_target);
+        ::close(file.staged);
+        file.staged = file.staged_target = -1;
+        if (written && closed != 0)
+            saved = errno;
+        errno = saved;
+        return (written && closed == 0) || (!keep && result == 0) ? 0 : EOF;
+    }
     if (file.temp_path.empty())
         return result == 0 ? 0 : EOF;
     int saved = errno;

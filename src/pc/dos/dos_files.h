@@ -29,16 +29,20 @@ bool dos_same_file(const char *name1, const char *name2);
 // keeps the old one's mode, owner and group. A signal that ends the program
 // meanwhile takes the temporary file with it (pending_file.h).
 //
-// Only a regular file, or a name not there yet, is replaced so. Anything else is
-// written in place, as a plain open would (temp_path stays empty): a FIFO, a
-// device, a file with several hard links, one mounted on its own (a bind mount),
-// one whose owner or mode cannot be kept, one beside which no temporary file can
-// be made. A dangling symbolic link makes the
-// file it points to.
+// Only a regular file, or a name not there yet, is replaced so. Where no
+// temporary file can be made beside an existing file (a folder the user may not
+// write in, no free inode), or the new one could not take its owner and group,
+// the whole file is made first away from it (staged) and written over it only
+// once it is complete, so the older file survives any failure before that.
+// Anything else is written in place, as a plain open would (temp_path stays
+// empty): a FIFO, a device, a file with several hard links, one mounted on its
+// own (a bind mount). A dangling symbolic link makes the file it points to.
 struct dos_new_file {
     FILE *stream = nullptr;
     std::string temp_path;  // host paths
     std::string target_path;
+    int staged = -1;         // where a staged file is made
+    int staged_target = -1;  // the target, open for writing over
 };
 
 // Fails as dos_fopen() would for writing (missing directory, a directory or a

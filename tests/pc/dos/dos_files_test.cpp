@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <grp.h>
@@ -59,6 +60,18 @@ bool replace(const char *name, const char *text)
         return false;
     std::fputs(text, file.stream);
     return pc::dos_close_new(file, true) == 0;
+}
+
+// Writes text as the new file of name and gives it up, as a conversion that
+// failed part of the way does; true when all went as it should.
+bool abandon(const char *name, const char *text)
+{
+    pc::dos_new_file file;
+    if (!pc::dos_fopen_new(name, "wb", file))
+        return false;
+    std::fputs(text, file.stream);
+    std::fflush(file.stream);
+    return pc::dos_close_new(file, false) == 0;
 }
 
 class DosFiles : public ::testing::Test {
@@ -384,7 +397,8 @@ TEST_F(DosFiles, NewFileOverAFileMountedAloneIsWrittenInPlace)
 TEST_F(DosFiles, NewFileWhereItCannotBeReplacedWholeAsAUser)
 {
     // A writable file in a directory closed to new files, and a file whose owner
-    // the writer cannot give the new one: both are written over, as before.
+    // the writer cannot give the new one: both are written over, but only once
+    // the new file is whole; one given up leaves them as they were.
     fs::create_directory("CLOSED");
     write_text("CLOSED/OUT.PCX", "old");
     write_text("THEIRS.PCX", "old");
@@ -399,6 +413,13 @@ TEST_F(DosFiles, NewFileWhereItCannotBeReplacedWholeAsAUser)
                                   fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     fs::permissions(".", fs::perms::all);
     ino_t closed = status_of("CLOSED/OUT.PCX").st_ino, theirs = status_of("THEIRS.PCX").st_ino;
+    const auto before = listing(".");
+    EXPECT_TRUE(as_a_user([] {
+        return abandon("closed\\out.pcx", "a longer half") && abandon("theirs.pcx", "a longer half") &&
+               read_text("CLOSED/OUT.PCX") == "old" && read_text("THEIRS.PCX") == "old";
+    }));
+    EXPECT_EQ(listing("."), before);
+    EXPECT_EQ(listing("CLOSED"), std::vector<std::string>{"OUT.PCX"});
     EXPECT_TRUE(as_a_user([] { return replace("closed\\out.pcx", "new") && replace("theirs.pcx", "new"); }));
     EXPECT_EQ(read_text("CLOSED/OUT.PCX"), "new");
     EXPECT_EQ(status_of("CLOSED/OUT.PCX").st_ino, closed);
@@ -409,6 +430,34 @@ TEST_F(DosFiles, NewFileWhereItCannotBeReplacedWholeAsAUser)
         EXPECT_EQ(status_of("THEIRS.PCX").st_uid, 12345u);
     }
     fs::permissions("CLOSED", fs::perms::owner_all);
+}
+
+// On a file system with no inode left, no temporary file can be made beside an
+// older file: it is replaced only by a new file made whole, never by half of one.
+TEST_F(DosFiles, WithNoFreeInodeAnOlderFileIsReplacedOnlyWhole)
+{
+    fs::create_directory("FULL");
+    // In a mount namespace of its own, as in the bind-mount test.
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 && ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            ::_exit(3);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("tmpfs", "FULL", "tmpfs", 0, "size=1m,nr_inodes=2") != 0)
+            ::_exit(3);
+        write_text("FULL/OLD.PCX", "old");  // the last inode
+        if (::open("FULL/MORE", O_WRONLY | O_CREAT, 0666) >= 0 || errno != ENOSPC)
+            ::_exit(4);
+        bool kept = abandon("full\\old.pcx", "a longer half") && read_text("FULL/OLD.PCX") == "old";
+        bool replaced = replace("full\\old.pcx", "new") && read_text("FULL/OLD.PCX") == "new";
+        ::_exit(kept && replaced ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "no mount namespace or tmpfs could be made here";
+    ASSERT_NE(WEXITSTATUS(status), 4) << "the file system still had an inode";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // A signal that ends the program while a new file is written takes the
