@@ -363,6 +363,14 @@ void ZOR_RAW::set_filename(const char *name)
         filename = create_farptr(name, filename);
 }
 
+void ZOR_RAW::refuse_too_many_lines()
+{
+    write_log_entry("Error: RAW file '%s' has more lines than a PCX file can hold", filename);
+    tell("", filename, 0, " holds more lines than a PCX file can");
+    err_detail.erase(0, 1);
+    zorpic_err_code = ZORPIC_ERR_READ;
+}
+
 int ZOR_RAW::write_pcx(const char *pcx_name)
 {
     err_detail.clear();
@@ -389,16 +397,17 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
         return 0;
     }
     int32_t remaining = get_filesize(raw);
+    // A pipe or a device has no size: it is read to its end.
+    const bool sized = remaining >= 0;
     // The PCX header counts lines in 16 bits: a RAW with more is not one picture
     // (and its length may not even fit the count of 31 bits).
     if (remaining > max_lines * line_bytes) {
-        write_log_entry("Error: RAW file '%s' has more lines than a PCX file can hold", filename);
-        tell("", filename, 0, " holds more lines than a PCX file can");
-        err_detail.erase(0, 1);
+        refuse_too_many_lines();
         std::fclose(raw);
-        zorpic_err_code = ZORPIC_ERR_READ;
         return 0;
     }
+    if (on_size)
+        on_size(filename, remaining);
 
     // Writing over the input would destroy it before it is read.
     if (same_file(filename, pcx_name)) {
@@ -450,18 +459,37 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     uint8_t line[line_bytes] = {};
     uint8_t encoded[2 * line_bytes + 8];  // the worst case (every sample alone and >= 0xC0), and 8 written past it
     plane_buffers planes = {};
-    bool read_ok = true;
-    while (remaining > 0 && written && read_ok) {
-        size_t got = std::fread(line, 1, line_bytes, raw);
-        if (got < line_bytes && std::ferror(raw)) {
+    bool read_ok = true, too_long = false;
+    int32_t lines = 0;
+    while ((sized ? remaining > 0 : !std::feof(raw)) && written && read_ok) {
+        size_t want = sized && remaining < line_bytes ? static_cast<size_t>(remaining) : line_bytes;
+        size_t got = std::fread(line, 1, want, raw);
+        if (got < want) {
+            if (std::ferror(raw)) {
+                tell("cannot read", filename, errno);
+                read_ok = false;
+                break;
+            }
+            // Cut short by another process since its size was taken.
+            if (sized) {
+                tell("cannot read", filename, 0, ": it ended before its size");
+                read_ok = false;
+                break;
+            }
+            if (got == 0)
+                break;
+        }
+        if (++lines > max_lines) {
             read_ok = false;
-            tell("cannot read", filename, errno);
+            too_long = true;
+            break;
         }
         size_t size = static_cast<size_t>(encode_line(line, planes, encoded) - encoded);
         written = std::fwrite(encoded, 1, size, pcx) == size;
         if (!written)
             tell("cannot write", pcx_name, errno);
-        remaining -= line_bytes;
+        if (sized)
+            remaining -= line_bytes;
     }
     if (written && read_ok && !(put_byte(pcx, 0x0C) && std::fflush(pcx) == 0)) {
         written = false;
@@ -471,8 +499,12 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
 
     if (!read_ok) {
         close_new_file(target, false);
-        write_log_entry("Error: Failed to read RAW file '%s'", filename);
-        zorpic_err_code = ZORPIC_ERR_READ;
+        if (too_long) {
+            refuse_too_many_lines();
+        } else {
+            write_log_entry("Error: Failed to read RAW file '%s'", filename);
+            zorpic_err_code = ZORPIC_ERR_READ;
+        }
         return 0;
     }
     int kept = close_new_file(target, written);
@@ -509,7 +541,9 @@ int ZOR_RAW::display(const char *name)
         zorpic_err_code = ZORPIC_ERR_OPEN;
         return 0;
     }
-    int32_t pixels = get_filesize(raw) / 3;
+    // A pipe or a device, which tells no size, is shown as far as one picture.
+    int32_t size = get_filesize(raw);
+    int32_t pixels = (size < 0 ? 640 * 480 * 3 : size) / 3;
     // Pixels past the card's memory have nowhere to go: a huge file is read no further.
     if (vinfo.total_memory)
         pixels = std::min(pixels, static_cast<int32_t>(vinfo.total_memory) * 32768);

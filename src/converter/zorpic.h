@@ -37,4 +37,10 @@ public:
     int display(const char *name);
 
     char *filename = nullptr;
+    // Told the RAW's size once write_pcx has it open (-1 for a pipe or a device,
+    // which is read to its end), before anything is written.
+    void (*on_size)(const char *name, int32_t size) = nullptr;
+
+private:
+    void refuse_too_many_lines();
 };

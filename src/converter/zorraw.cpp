@@ -156,17 +156,14 @@ void tell_why()
 
 // A RAW of another size than one picture converts all the same; this says what
 // the PCX will hold.
-void warn_of_size()
+void warn_of_size(const char *name, int32_t size)
 {
     constexpr int32_t picture = 640 * 3 * 480;
-    int32_t size = get_filesize(raw_filename);
     if (size < 0 || size == picture)
         return;
     int32_t lines = size / 1920 + (size % 1920 != 0);
-    if (lines > 65536)
-        return;  // refused, and said so, by the conversion
     std::fprintf(stderr, "zorraw: '%s' is %ld byte%s, not %ld: the PCX will hold %ld line%s of 480, %s\n",
-                 printable_name(raw_filename).c_str(), static_cast<long>(size), size == 1 ? "" : "s",
+                 printable_name(name).c_str(), static_cast<long>(size), size == 1 ? "" : "s",
                  static_cast<long>(picture), static_cast<long>(lines), lines == 1 ? "" : "s",
                  lines < 480 ? "which most readers refuse" : "of which readers show the first 480");
 }
@@ -224,7 +221,7 @@ int main(int argc, char *argv[])
     if (convert) {
         std::printf("\nConverting file '%s' to PCX file '%s'\n", printable_name(raw_filename).c_str(),
                     printable_name(pcx_filename ? pcx_filename : "").c_str());
-        warn_of_size();
+        raw.on_size = warn_of_size;
         if (!raw.write_pcx(pcx_filename)) {
             std::printf("   Error: Could not convert file to PCX (%s)!\n", zorpic_err_msg[zorpic_err_code]);
             tell_why();

@@ -346,6 +346,61 @@ TEST_F(Zorraw, FullDiskKeepsAnEarlierPcxThatCannotBeReplacedBesideIt)
     EXPECT_EQ(listing("CLOSED"), std::vector<std::string>{"PIC001.PCX"});
 }
 
+// A RAW cut short by another process while it is read (the end of file that
+// strace makes its third read meet) is no picture converted: the older PCX stays.
+TEST_F(Zorraw, ARawCutShortWhileReadKeepsTheEarlierPcx)
+{
+    write_bytes("PIC001.PCX", {'o', 'l', 'd'});
+    bytes raw(921600);
+    for (size_t i = 0; i < raw.size(); ++i)
+        raw[i] = static_cast<unsigned char>(i * 2654435761u >> 13);
+    write_bytes("PIC001.RAW", raw);
+    const std::string raw_path = (dir.path() / "PIC001.RAW").string();
+    process_options traced{{{"ASAN_OPTIONS", "detect_leaks=0"}}, {}};  // no leak checker under ptrace
+    auto r = run_process("/usr/bin/strace",
+                         {"-qq", "-o", "/dev/null", "-P", raw_path, "-e", "trace=read", "-e",
+                          "inject=read:retval=0:when=3", ZORRAW_EXE, "pic001", "/c"},
+                         traced);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, converting("pic001.raw", "pic001.pcx", failure("Error reading from file")));
+    EXPECT_NE(r.err.find("zorraw: cannot read 'pic001.raw': it ended before its size\n"), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes("PIC001.PCX"), (bytes{'o', 'l', 'd'}));
+}
+
+// A RAW that is a stream (a FIFO a picture is written into, a device) is read to
+// its end, as far as a PCX can count lines; the writer is never cut off.
+TEST_F(Zorraw, ARawThatIsAStreamIsReadToItsEnd)
+{
+    ASSERT_EQ(::mkfifo("FIFO.RAW", 0600), 0);
+    pid_t writer = ::fork();
+    if (writer == 0) {
+        int out = ::open("FIFO.RAW", O_WRONLY);
+        bytes picture = small_raw('F');
+        bool ok = out >= 0;
+        for (int copy = 0; ok && copy < 160; ++copy)  // 480 lines, past any pipe's buffer
+            ok = ::write(out, picture.data(), picture.size()) == static_cast<ssize_t>(picture.size());
+        ::_exit(ok ? 0 : 1);
+    }
+    auto r = run_process(ZORRAW_EXE, {"fifo", "/c"});
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer was cut off";
+    EXPECT_EQ(r.out, converting("fifo.raw", "fifo.pcx", success));
+    auto pcx = read_pcx(read_bytes("fifo.pcx"));
+    ASSERT_EQ(pcx.lines.size(), 480u) << pcx.error;
+    const bytes written = small_raw('F');
+    bytes last(pcx.lines[479].begin(), pcx.lines[479].end());
+    EXPECT_EQ(last, bytes(written.end() - 1920, written.end()));
+
+    // One without end: more lines than a PCX can hold, as a file of that size.
+    fs::create_symlink("/dev/zero", "ZERO.RAW");
+    r = run_process(ZORRAW_EXE, {"zero", "/c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, converting("zero.raw", "zero.pcx", failure("Error reading from file")));
+    EXPECT_EQ(r.err, "zorraw: 'zero.raw' holds more lines than a PCX file can\n");
+    EXPECT_FALSE(fs::exists("zero.pcx"));
+}
+
 TEST_F(Zorraw, ArgumentsOfAnyLengthTheSystemPasses)
 {
     // Past 65,530 characters a 16-bit size for the copy wrapped; the longest argument

@@ -342,7 +342,8 @@ int32_t dos_filelength(FILE *stream)
 {
     struct stat st;
     int handle = stream ? stream_handle(stream) : -1;
-    if (handle < 0 || ::fstat(handle, &st) != 0)
+    // A pipe or a device tells no length (its st_size is 0, not what it holds).
+    if (handle < 0 || ::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     // A length past 31 bits stays the largest there is rather than wrap to a small one.
     return st.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(st.st_size);

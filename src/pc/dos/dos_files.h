@@ -16,8 +16,8 @@ namespace pc {
 // Null with errno set on failure.
 FILE *dos_fopen(const char *name, const char *mode);
 
-// File length of the handle under an open stream; -1 when it has none, INT32_MAX
-// for any length past 31 bits.
+// File length of the handle under an open stream; -1 when it has none (a pipe, a
+// device), INT32_MAX for any length past 31 bits.
 int32_t dos_filelength(FILE *stream);
 
 // True when both names lead to one existing file (any spelling, links included).
