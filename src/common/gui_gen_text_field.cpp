@@ -91,10 +91,10 @@ int TEXT_FIELD::check()
     return GUI_CLICKED;
 }
 
-// A destroyed field has no text to edit and answers no key.
+// A destroyed field has no text to edit and answers no key but Escape.
 int TEXT_FIELD::process_keys()
 {
-    if (!active || !text)
+    if (!active || (!text && !keyboard.get_esc_state()))
         return GUI_IDLE;
     int16_t length = text_length();
     int key = keyboard.key_char;

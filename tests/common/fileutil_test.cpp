@@ -65,6 +65,25 @@ TEST_F(LogFile, EntriesAreFlushedOneLineEachWithCrLf)
     EXPECT_EQ(log.find("after"), std::string::npos);
 }
 
+// The entry is formatted into a fixed buffer first; one that does not fit there is
+// formatted again at its own length. Around that buffer's size nothing is cut.
+TEST_F(LogFile, EntriesAroundTheBufferSizeAreWrittenWhole)
+{
+    for (size_t length : {511u, 512u, 513u}) {
+        std::string entry;
+        for (size_t i = 0; i + 1 < length; ++i)
+            entry += static_cast<char>('a' + i % 26);
+        entry += '#';  // the last character, the first a cut would lose
+        open_log_file("long.log");
+        write_log_entry("%s", entry.c_str());
+        close_log_file();
+        std::string line = " 9:05:03.27 - " + entry + "\r\n";
+        EXPECT_EQ(read_text("long.log"), " 9:05:03.27 - Opened Log File long.log on 21/1/1998\r\n" + line +
+                                             " 9:05:03.27 - Closing log file...\r\n")
+            << length;
+    }
+}
+
 TEST_F(LogFile, SecondLogClosesTheFirst)
 {
     open_log_file("first.log");

@@ -579,6 +579,52 @@ TEST_F(Dialog, AnInputValueTooLongForTheFieldComesBackWhole)
     }
 }
 
+// A field asked wider than the screen is narrowed: the box, the whole edit area
+// with all that was typed into it, and both buttons stay on the 80x25 screen.
+TEST_F(Dialog, AnInputBoxForAFieldWiderThanTheScreenStaysOnIt)
+{
+    for (int width : {80, 200}) {
+        std::vector<char> value(static_cast<size_t>(width), 0);
+        script input = repeat(key::tab, 3);
+        std::string typed;
+        for (int i = 0; i < 90; ++i) {  // more than any field on the screen holds
+            typed += static_cast<char>('0' + i % 10);
+            input.push_back(typed.substr(typed.size() - 1));
+        }
+        // The box is found on the screen as it is just before Enter, with all the typing on it.
+        before = screen();
+        queue(input);
+        pc::test::queue_action([this] { find_box(); });
+        queue(key::enter);
+        int answer = input_window(value.data(), width, "Input", "Type it");
+        after = screen();
+        ASSERT_EQ(answer, 1) << width;
+        std::string entered = value.data();
+        ASSERT_FALSE(entered.empty()) << width;
+        EXPECT_EQ(typed.substr(0, entered.size()), entered) << width;
+
+        ASSERT_GE(box_x, 1) << width;
+        ASSERT_GE(box_y, 1) << width;
+        EXPECT_LE(box_x + box_width - 1, 80) << width;
+        EXPECT_LE(box_y + box_height - 1, 25) << width;
+        // Inside the frame: the field's title and all the text typed, the edit area
+        // (light grey on black) with the frame still after it, and both buttons.
+        int inner_left = box_x + 1, inner_width = box_width - 2;
+        int field_row = box_y + box_height - 6, buttons_row = field_row + 2;
+        std::string field_line = shown_row(inner_left, field_row, inner_width);
+        EXPECT_NE(field_line.find("Enter Value:"), std::string::npos) << width << ": " << field_line;
+        EXPECT_NE(field_line.find(entered), std::string::npos) << width << ": " << field_line;
+        std::string edit = shown_colours(1, field_row, 80, 1, {{'E', 0x07}})[0];
+        EXPECT_GE(static_cast<int>(edit.find('E')) + 1, inner_left) << width << ": " << edit;
+        EXPECT_LT(static_cast<int>(edit.rfind('E')) + 1, inner_left + inner_width) << width << ": " << edit;
+        EXPECT_EQ(shown_row(box_x + box_width - 1, field_row, 1), "║") << width;
+        std::string buttons_line = shown_row(inner_left, buttons_row, inner_width);
+        for (const char *caption : {"Ok", "Cancel"})
+            EXPECT_NE(buttons_line.find(caption), std::string::npos) << width << ": " << buttons_line;
+        EXPECT_EQ(after, before) << width;
+    }
+}
+
 // Keys, clicks beside the button and on its shadow, a drag of the frame there
 // and back: the box waits for its answer.
 TEST_F(Dialog, AMessageBoxEndsOnlyOnEnterEscapeOrOk)

@@ -227,6 +227,35 @@ TEST_F(FileDialog, APatternWithADirectoryListsAndChoosesThere)
     EXPECT_EQ(cwd(), start);
 }
 
+// A pattern may name its directory with either separator, and both at once:
+// the last one ends the directory, and the name before it may hold the other.
+TEST_F(FileDialog, APatternWithBothSeparatorsListsItsDirectory)
+{
+    fs::create_directories("sub/deeper");
+    for (const char *file : {"sub/s.raw", "sub/deeper/d.raw", "sub/deeper/n.txt"})
+        std::ofstream(file) << "x";
+    struct {
+        const char *typed;
+        Strings list;
+    } cases[] = {
+        {"sub/deeper\\*.r*", {"\\..", "d.raw"}},
+        {"sub\\deeper/*.r*", {"\\..", "d.raw"}},
+        // The field keeps 15 characters: the last one is left out and *.ra matches nothing.
+        {"sub/deeper\\*.raw", {"\\.."}},
+    };
+    for (const auto &c : cases) {
+        Strings list;
+        std::string line;
+        run({typed(c.typed), key::enter, key::escape}, 4, [&] {
+            list = list_rows();
+            line = trimmed(directory_line());
+        });
+        EXPECT_EQ(list, listing(c.list)) << c.typed;
+        EXPECT_EQ(line.substr(line.size() - 11), "\\SUB\\DEEPER") << c.typed << ": " << line;
+        EXPECT_EQ(cwd(), start) << c.typed;
+    }
+}
+
 TEST_F(FileDialog, MouseOnly)
 {
     // A click on \BETA (row 12) selects it; a second click there within the double-click

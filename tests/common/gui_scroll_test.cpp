@@ -171,7 +171,8 @@ TEST_F(Scroll, HoverLightsArrowsAndThumb)
 
 TEST_F(Scroll, KeysAndRanges)
 {
-    SCROLL_TEXT window_bar(40, 5, 10, 0, 99);
+    // Six rows high: a step of the keys that followed the height would show.
+    SCROLL_TEXT window_bar(40, 5, 6, 0, 99);
     // clang-format off
     struct {
         std::string key;
@@ -180,6 +181,8 @@ TEST_F(Scroll, KeysAndRanges)
         {key::down, 50, 51, GUI_CHANGED},  {key::up, 0, 0, GUI_IDLE},       {key::page_down, 50, 60, GUI_CHANGED},
         {key::page_up, 5, 0, GUI_CHANGED}, {key::end, 3, 99, GUI_CHANGED},  {key::home, 99, 0, GUI_CHANGED},
         {key::down, 99, 99, GUI_IDLE},     {type("x"), 50, 50, GUI_IDLE},
+        // A page of the keys is 10 either way.
+        {key::page_up, 50, 40, GUI_CHANGED},
     };
     // clang-format on
     for (const auto &c : cases) {

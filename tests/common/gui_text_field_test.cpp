@@ -189,8 +189,8 @@ TEST_F(TextField, ADestroyedFieldTakesNoKeysUntilItHasATextAgain)
     window.change_focus(field.index);
     field.destroy();
     EXPECT_EQ(field.cursor, 0);
-    for (const std::string &k : {key::backspace, type("x"), key::space, key::del, key::home, key::end, key::right,
-                                 key::left, key::enter, key::escape}) {
+    for (const std::string &k :
+         {key::backspace, type("x"), key::space, key::del, key::home, key::end, key::right, key::left, key::enter}) {
         field.cursor = 3;  // wherever a caller may have left it
         give(k);
         keyboard.check();
@@ -207,6 +207,38 @@ TEST_F(TextField, ADestroyedFieldTakesNoKeysUntilItHasATextAgain)
     field.process_keys();
     EXPECT_STREQ(field.text, "x");
     EXPECT_EQ(rows(20, 3, 3, 1), Strings{"x  "});
+}
+
+// Escape always leaves the field: with a text, an empty one or none (destroyed),
+// it answers GUI_ESCAPE, and through the window the focus goes and the cursor with it.
+TEST_F(TextField, EscapeLeavesAFieldWhateverItsText)
+{
+    struct {
+        const char *name;
+        const char *text;  // nullptr: destroyed
+    } cases[] = {{"with a text", "abc"}, {"empty", ""}, {"full", "abcdefg"}, {"destroyed", nullptr}};
+    for (const auto &c : cases) {
+        field.change_width(8);
+        field.change_text(c.text ? c.text : "");
+        if (!c.text)
+            field.destroy();
+        window.change_focus(field.index);
+        give(key::escape);
+        keyboard.check();
+        EXPECT_EQ(field.process_keys(), GUI_ESCAPE) << c.name;
+
+        window.change_focus(field.index);
+        ASSERT_TRUE(cursor_shown_at(20, 3)) << c.name;
+        give(key::escape);
+        GUI_RETURN r = pass(window);
+        EXPECT_EQ(r.focus, -1) << c.name;
+        EXPECT_EQ(window.focus, -1) << c.name;
+        EXPECT_TRUE(pc::text::cursor().hidden()) << c.name;
+        if (c.text)
+            EXPECT_STREQ(field.text, c.text) << c.name;
+        else
+            EXPECT_EQ(field.text, nullptr) << c.name;
+    }
 }
 
 // A widget given its own text keeps it (the copy is made before the old one goes).
