@@ -63,6 +63,9 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"Backspace as DEL", {"\x7f"}, {key(8, 14, 14)}},
         {"Backspace as Ctrl-H", {"\x08"}, {key(8, 14, 14)}},
         {"Ctrl-A", {"\x01"}, {key(1, 30, 30)}},
+        // With the terminal's own Ctrl-C and Ctrl-Z off, they come as these bytes:
+        // keys like any other Ctrl+letter (Ctrl-Z is no Escape, 1Bh).
+        {"Ctrl-C, Ctrl-Z", {"\x03\x1a"}, {key(3, 46, 46), key(0x1A, 44, 44)}},
         {"Ctrl-backslash, Ctrl-underscore", {"\x1c\x1f"}, {key(0x1C, 43, 43), key(0x1F, 12, 12)}},
         {"lone Escape after the time-out", {"\x1b"}, {key(27, 1, 1)}},
         {"two Escapes", {"\x1b\x1b"}, {key(27, 1, 1), key(27, 1, 1)}},
@@ -146,7 +149,9 @@ TEST(InputDecoder, KittyKeyboardProtocolGivesPressesAndReleases)
         {"Shift is a key of its own", "\x1b[57441;2u\x1b[97;2;65u",
          {stroke(key(0, 0x2A, 0x2A), key_press::down, false), stroke(key('A', 30, 30), key_press::down)}},
         {"right Ctrl is grey", "\x1b[57448;5:3u", {stroke(key(0, 0x1D, 0x1D, true), key_press::up, false)}},
+        // The same keys as the bytes 03h and 1Ah.
         {"Ctrl-C", "\x1b[99;5u", {stroke(key(3, 46, 46), key_press::down)}},
+        {"Ctrl-Z", "\x1b[122;5u", {stroke(key(0x1A, 44, 44), key_press::down)}},
         {"Alt+x", "\x1b[120;3u", {stroke(key(0, 45, 45), key_press::down)}},
         {"Escape, Enter, Backspace", "\x1b[27u\x1b[13u\x1b[127u",
          {stroke(key(27, 1, 1), key_press::down), stroke(key(13, 28, 28), key_press::down), stroke(key(8, 14, 14), key_press::down)}},
