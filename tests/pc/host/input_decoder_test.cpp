@@ -95,6 +95,10 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"Shift+F11, Alt+F12", {"\x1b[23;2~\x1b[24;3~"}, {key(0, 0x87, 87, false, true), key(0, 0x8C, 88)}},
         {"keypad 5, CSI and SS3 forms", {"\x1b[E\x1bOE"}, {key(0, 76, 76), key(0, 76, 76)}},
         {"Ctrl+keypad 5", {"\x1b[1;5E"}, {key(0, 143, 76)}},
+        // Alt alone composes on the keypad, so the key keeps its code; with Ctrl
+        // as well, the Ctrl code. The keypad's arrows come as the grey ones.
+        {"Alt+keypad 5", {"\x1b[1;3E"}, {key(0, 76, 76)}},
+        {"Ctrl+Alt+keypad 5, Ctrl+Alt+Up", {"\x1b[1;7E\x1b[1;7A"}, {key(0, 0x8F, 76), grey(0x8D, 72)}},
         {"Shift+Tab", {"\x1b[Z"}, {key(0, 15, 15, false, true)}},
         {"Alt+x, Alt+1", {"\x1bx\x1b" "1"}, {key(0, 45, 45), key(0, 120, 2)}},
         {"UTF-8 into code page 437", {"\xc3\xa9\xe2\x96\x91"}, {key(0x82, 0, 0), key(0xB0, 0, 0)}},
@@ -161,6 +165,17 @@ TEST(InputDecoder, KittyKeyboardProtocolGivesPressesAndReleases)
         {"keypad Home, Ctrl+Left, Begin with Num Lock off", "\x1b[57423u\x1b[57417;5u\x1b[57427u",
          {stroke(key(0, 71, 71), key_press::down), stroke(key(0, 115, 75), key_press::down),
           stroke(key(0, 76, 76), key_press::down)}},
+        // KP_LEFT to KP_BEGIN with Ctrl+Alt (modifiers 7): the keypad's Ctrl codes, no prefix.
+        {"keypad arrows with Ctrl+Alt", "\x1b[57417;7u\x1b[57418;7u\x1b[57419;7u\x1b[57420;7u",
+         {stroke(key(0, 0x73, 75), key_press::down), stroke(key(0, 0x74, 77), key_press::down),
+          stroke(key(0, 0x8D, 72), key_press::down), stroke(key(0, 0x91, 80), key_press::down)}},
+        {"keypad Page Up, Page Down, Home, End with Ctrl+Alt", "\x1b[57421;7u\x1b[57422;7u\x1b[57423;7u\x1b[57424;7u",
+         {stroke(key(0, 0x84, 73), key_press::down), stroke(key(0, 0x76, 81), key_press::down),
+          stroke(key(0, 0x77, 71), key_press::down), stroke(key(0, 0x75, 79), key_press::down)}},
+        {"keypad Insert, Delete, Begin with Ctrl+Alt", "\x1b[57425;7u\x1b[57426;7u\x1b[57427;7u",
+         {stroke(key(0, 0x92, 82), key_press::down), stroke(key(0, 0x93, 83), key_press::down),
+          stroke(key(0, 0x8F, 76), key_press::down)}},
+        {"keypad Up with Alt keeps its code", "\x1b[57419;3u", {stroke(key(0, 72, 72), key_press::down)}},
         {"a key with no place", "\x1b[57376u", {}},
     };
     // clang-format on
