@@ -22,12 +22,15 @@ int get_long_name(const char *path, char *buffer, int length)
         if (end == std::string::npos)
             end = given.size();
         std::string part = given.substr(start, end - start);
-        if (!part.empty() && part != "." && part != "..") {
+        if (!part.empty()) {
             // The host name is the last component of the host path the prefix leads to.
+            // "." and ".." are looked up as well, though kept as given: after a file
+            // they lead nowhere.
             std::string host;
             if (!dos_host_path(given.substr(0, end).c_str(), false, host))
                 return -1;
-            part = host.substr(host.find_last_of('/') + 1);
+            if (part != "." && part != "..")
+                part = host.substr(host.find_last_of('/') + 1);
         }
         long_form += part;
         if (end < given.size())

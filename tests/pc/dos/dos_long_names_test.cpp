@@ -54,4 +54,31 @@ TEST(LongName, FailsForWhatIsNotThereOrDoesNotFit)
     EXPECT_STREQ(exact, "Screenshot of the tower.raw");
 }
 
+// A file is no folder: a path that goes on past one, even by "." or "..", leads
+// nowhere (the host refuses it), so it has no long form, not even that of the
+// file it would come back to.
+TEST(LongName, FailsForAPathThatGoesOnPastAFile)
+{
+    temp_dir dir;
+    write_bytes("FILE.RAW", {1});
+    write_bytes("OTHER.RAW", {2});
+    fs::create_directory("SHOTS");
+    const char *paths[] = {
+        "file.raw\\..\\other.raw", "FILE.RAW/../OTHER.RAW", "file.raw\\.\\other.raw", "file.raw\\..", "file.raw/.",
+        "file.raw\\other.raw"};
+    for (const char *path : paths) {
+        char buffer[pc::max_long_path] = "untouched";
+        errno = 0;
+        EXPECT_EQ(pc::get_long_name(path, buffer, sizeof buffer), -1) << path;
+        EXPECT_EQ(errno, ENOENT) << path;
+        EXPECT_STREQ(buffer, "untouched") << path;
+    }
+    // Through a folder the same path is sound.
+    char buffer[pc::max_long_path];
+    ASSERT_EQ(pc::get_long_name("shots\\..\\other.raw", buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "SHOTS\\..\\OTHER.RAW");
+    ASSERT_EQ(pc::get_long_name("shots\\..", buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "SHOTS\\..");
+}
+
 }  // namespace

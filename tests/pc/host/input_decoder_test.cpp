@@ -63,6 +63,9 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"Backspace as DEL", {"\x7f"}, {key(8, 14, 14)}},
         {"Backspace as Ctrl-H", {"\x08"}, {key(8, 14, 14)}},
         {"Ctrl-A", {"\x01"}, {key(1, 30, 30)}},
+        // With the terminal's own Ctrl-C and Ctrl-Z off, they come as these bytes:
+        // keys like any other Ctrl+letter (Ctrl-Z is no Escape, 1Bh).
+        {"Ctrl-C, Ctrl-Z", {"\x03\x1a"}, {key(3, 46, 46), key(0x1A, 44, 44)}},
         {"Ctrl-backslash, Ctrl-underscore", {"\x1c\x1f"}, {key(0x1C, 43, 43), key(0x1F, 12, 12)}},
         {"lone Escape after the time-out", {"\x1b"}, {key(27, 1, 1)}},
         {"two Escapes", {"\x1b\x1b"}, {key(27, 1, 1), key(27, 1, 1)}},
@@ -76,12 +79,26 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
         {"Ctrl+Left, Ctrl+Right", {"\x1b[1;5D\x1b[1;5C"}, {grey(115, 75), grey(116, 77)}},
         {"Shift+Up keeps the code", {"\x1b[1;2A"}, {grey(72, 72, true)}},
         {"Alt+Page Down", {"\x1b[6;3~"}, {grey(161, 81)}},
+        // Alt with the grey cursor block: the BIOS extended codes 97h-A3h.
+        {"Alt+Up, Alt+Down", {"\x1b[1;3A\x1b[1;3B"}, {grey(0x98, 72), grey(0xA0, 80)}},
+        {"Alt+Left, Alt+Right", {"\x1b[1;3D\x1b[1;3C"}, {grey(0x9B, 75), grey(0x9D, 77)}},
+        {"Alt+Home, Alt+End, also as tilde keys", {"\x1b[1;3H\x1b[1;3F\x1b[1;3~\x1b[4;3~"},
+         {grey(0x97, 71), grey(0x9F, 79), grey(0x97, 71), grey(0x9F, 79)}},
+        {"Alt+Page Up", {"\x1b[5;3~"}, {grey(0x99, 73)}},
+        {"Alt+Insert, Alt+Delete", {"\x1b[2;3~\x1b[3;3~"}, {grey(0xA2, 82), grey(0xA3, 83)}},
         {"F1 to F4", {"\x1bOP\x1bOQ\x1bOR\x1bOS"}, {key(0, 59, 59), key(0, 60, 60), key(0, 61, 61), key(0, 62, 62)}},
         {"F5, F10, F11, F12", {"\x1b[15~\x1b[21~\x1b[23~\x1b[24~"}, {key(0, 63, 63), key(0, 68, 68), key(0, 133, 87), key(0, 134, 88)}},
         {"Shift+F1, Ctrl+F2", {"\x1b[1;2P\x1b[1;5Q"}, {key(0, 84, 59, false, true), key(0, 95, 60)}},
         {"Ctrl+F1, SS3 form", {"\x1bO5P"}, {key(0, 94, 59)}},
+        // F11 and F12 have codes of their own, apart from F1-F10's: 85h-8Ch.
+        {"Ctrl+F11, Ctrl+F12", {"\x1b[23;5~\x1b[24;5~"}, {key(0, 0x89, 87), key(0, 0x8A, 88)}},
+        {"Shift+F11, Alt+F12", {"\x1b[23;2~\x1b[24;3~"}, {key(0, 0x87, 87, false, true), key(0, 0x8C, 88)}},
         {"keypad 5, CSI and SS3 forms", {"\x1b[E\x1bOE"}, {key(0, 76, 76), key(0, 76, 76)}},
         {"Ctrl+keypad 5", {"\x1b[1;5E"}, {key(0, 143, 76)}},
+        // Alt alone composes on the keypad, so the key keeps its code; with Ctrl
+        // as well, the Ctrl code. The keypad's arrows come as the grey ones.
+        {"Alt+keypad 5", {"\x1b[1;3E"}, {key(0, 76, 76)}},
+        {"Ctrl+Alt+keypad 5, Ctrl+Alt+Up", {"\x1b[1;7E\x1b[1;7A"}, {key(0, 0x8F, 76), grey(0x8D, 72)}},
         {"Shift+Tab", {"\x1b[Z"}, {key(0, 15, 15, false, true)}},
         {"Alt+x, Alt+1", {"\x1bx\x1b" "1"}, {key(0, 45, 45), key(0, 120, 2)}},
         {"UTF-8 into code page 437", {"\xc3\xa9\xe2\x96\x91"}, {key(0x82, 0, 0), key(0xB0, 0, 0)}},
@@ -136,7 +153,9 @@ TEST(InputDecoder, KittyKeyboardProtocolGivesPressesAndReleases)
         {"Shift is a key of its own", "\x1b[57441;2u\x1b[97;2;65u",
          {stroke(key(0, 0x2A, 0x2A), key_press::down, false), stroke(key('A', 30, 30), key_press::down)}},
         {"right Ctrl is grey", "\x1b[57448;5:3u", {stroke(key(0, 0x1D, 0x1D, true), key_press::up, false)}},
+        // The same keys as the bytes 03h and 1Ah.
         {"Ctrl-C", "\x1b[99;5u", {stroke(key(3, 46, 46), key_press::down)}},
+        {"Ctrl-Z", "\x1b[122;5u", {stroke(key(0x1A, 44, 44), key_press::down)}},
         {"Alt+x", "\x1b[120;3u", {stroke(key(0, 45, 45), key_press::down)}},
         {"Escape, Enter, Backspace", "\x1b[27u\x1b[13u\x1b[127u",
          {stroke(key(27, 1, 1), key_press::down), stroke(key(13, 28, 28), key_press::down), stroke(key(8, 14, 14), key_press::down)}},
@@ -146,6 +165,17 @@ TEST(InputDecoder, KittyKeyboardProtocolGivesPressesAndReleases)
         {"keypad Home, Ctrl+Left, Begin with Num Lock off", "\x1b[57423u\x1b[57417;5u\x1b[57427u",
          {stroke(key(0, 71, 71), key_press::down), stroke(key(0, 115, 75), key_press::down),
           stroke(key(0, 76, 76), key_press::down)}},
+        // KP_LEFT to KP_BEGIN with Ctrl+Alt (modifiers 7): the keypad's Ctrl codes, no prefix.
+        {"keypad arrows with Ctrl+Alt", "\x1b[57417;7u\x1b[57418;7u\x1b[57419;7u\x1b[57420;7u",
+         {stroke(key(0, 0x73, 75), key_press::down), stroke(key(0, 0x74, 77), key_press::down),
+          stroke(key(0, 0x8D, 72), key_press::down), stroke(key(0, 0x91, 80), key_press::down)}},
+        {"keypad Page Up, Page Down, Home, End with Ctrl+Alt", "\x1b[57421;7u\x1b[57422;7u\x1b[57423;7u\x1b[57424;7u",
+         {stroke(key(0, 0x84, 73), key_press::down), stroke(key(0, 0x76, 81), key_press::down),
+          stroke(key(0, 0x77, 71), key_press::down), stroke(key(0, 0x75, 79), key_press::down)}},
+        {"keypad Insert, Delete, Begin with Ctrl+Alt", "\x1b[57425;7u\x1b[57426;7u\x1b[57427;7u",
+         {stroke(key(0, 0x92, 82), key_press::down), stroke(key(0, 0x93, 83), key_press::down),
+          stroke(key(0, 0x8F, 76), key_press::down)}},
+        {"keypad Up with Alt keeps its code", "\x1b[57419;3u", {stroke(key(0, 72, 72), key_press::down)}},
         {"a key with no place", "\x1b[57376u", {}},
     };
     // clang-format on
