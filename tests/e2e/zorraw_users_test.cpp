@@ -259,7 +259,14 @@ TEST_F(ZorrawUser, ARawOfAnotherSizeConvertsAndSaysWhatThePcxHolds)
     } cases[] = {
         {921600, "", 480},
         {5760, "zorraw: 'pic.raw' is 5760 bytes, not 921600: the PCX will hold 3 lines of 480, which most readers refuse\n", 3},
+        // Empty: the PCX is its header alone.
+        {0, "zorraw: 'pic.raw' is 0 bytes, not 921600: the PCX will hold 0 lines of 480, which most readers refuse\n", 0},
         {1, "zorraw: 'pic.raw' is 1 byte, not 921600: the PCX will hold 1 line of 480, which most readers refuse\n", 1},
+        // One byte short: the last line is short, and still a line of its own.
+        {921599,
+         "zorraw: 'pic.raw' is 921599 bytes, not 921600: the PCX will hold 480 lines of 480, of which readers show the "
+         "first 480\n",
+         480},
         {921600 + 1921,
          "zorraw: 'pic.raw' is 923521 bytes, not 921600: the PCX will hold 482 lines of 480, of which readers show the "
          "first 480\n",
@@ -272,7 +279,9 @@ TEST_F(ZorrawUser, ARawOfAnotherSizeConvertsAndSaysWhatThePcxHolds)
         EXPECT_EQ(r.status, 1) << c.size;
         EXPECT_EQ(r.out, converting("pic.raw", "pic.pcx", success)) << c.size;
         EXPECT_EQ(r.err, c.err) << c.size;
-        EXPECT_EQ(read_pcx(read_bytes("pic.pcx")).lines.size(), c.lines) << c.size;
+        auto pcx = read_pcx(read_bytes("pic.pcx"));
+        EXPECT_EQ(pcx.error, "") << c.size;
+        EXPECT_EQ(pcx.lines.size(), c.lines) << c.size;
     }
 }
 
