@@ -138,6 +138,26 @@ TEST_F(ZorrawUser, AnAliasedRawNamesItsPcxAfterItsLongName)
     EXPECT_EQ(decoded("shot~1.pcx"), picture('s'));
 }
 
+// A colon is a drive's only as the second character: past it, it is part of the
+// name, given whole or reached through the alias, and so is it of the PCX's.
+TEST_F(ZorrawUser, AColonPastTheDriveIsPartOfTheName)
+{
+    write_bytes("Shot 12:30 gate.raw", picture(':'));
+    struct {
+        const char *given;
+        const char *raw;  // as shown
+    } cases[] = {{"Shot 12:30 gate.raw", "shot 12:30 gate.raw"}, {"shot12~1", "shot12~1.raw"}};
+    for (const auto &c : cases) {
+        auto r = run_process(ZORRAW_EXE, {c.given, "/c"});
+        EXPECT_EQ(r.status, 1) << c.given;
+        EXPECT_EQ(r.out, converting(c.raw, "shot 12:30 gate.pcx", success)) << c.given;
+        EXPECT_EQ(decoded("shot 12:30 gate.pcx"), picture(':')) << c.given;
+        EXPECT_EQ(listing("."), (std::vector<std::string>{"Shot 12:30 gate.raw", "shot 12:30 gate.pcx", "zorraw.log"}))
+            << c.given;
+        fs::remove("shot 12:30 gate.pcx");
+    }
+}
+
 TEST_F(ZorrawUser, AFailureNamesTheFileAndTheReasonOnStandardError)
 {
     write_bytes("PIC001.RAW", bytes(921600, 0x41));
