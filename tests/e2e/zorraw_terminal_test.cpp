@@ -79,8 +79,13 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         const char *name;
         std::string key;
         const char *left;
-    } cases[] = {
-        {"printable", type("q"), "q"}, {"Ctrl-D", key::ctrl('d'), ""}, {"Up", key::up, ""}, {"Enter", key::enter, ""}};
+    } cases[] = {{"printable", type("q"), "q"},
+                 {"Ctrl-D", key::ctrl('d'), ""},
+                 {"Up", key::up, ""},
+                 {"Enter", key::enter, ""},
+                 // Either byte a Backspace key sends would rub out what the user types next.
+                 {"Backspace", key::backspace, ""},
+                 {"Ctrl-H", key::ctrl('h'), ""}};
     for (const auto &c : cases) {
         // A key can be taken only where the system lets a program give the rest
         // of what was typed back (TIOCSTI); where it refuses, every key stays.
@@ -88,7 +93,9 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         int answer[2];
         ASSERT_EQ(::pipe(answer), 0);
         pty_terminal t(25, 80);
-        t.start("/bin/sh", {"-c", std::string(ZORRAW_EXE) + " pic001 /d; read -r line; echo \"read [$line] $?\""},
+        t.start("/bin/sh",
+                {"-c", std::string(ZORRAW_EXE) +
+                           R"( pic001 /d; read -r line; s=$?; echo "read [$(printf %s "$line" | cat -v)] $s")"},
                 xterm, [&] {
                     char allowed = ::syscall(SYS_ioctl, STDIN_FILENO, TIOCSTI, nullptr) == -1 && errno == EFAULT;
                     (void)::write(answer[1], &allowed, 1);
@@ -101,7 +108,8 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         ::close(answer[0]);
         if (!allowed && std::string(c.left) != c.key)
             continue;  // nothing can be taken there: the key stays, as it always did
-        ASSERT_TRUE(t.wait_for([&] { return picture_shown(t); })) << c.name;
+        // Not before the modes are set: a Backspace on a cooked line would be rubbed out there.
+        ASSERT_TRUE(t.wait_for([&] { return picture_shown(t) && t.unechoed(); })) << c.name;
         t.send(c.key);
         ASSERT_TRUE(t.wait_for([&] { return !t.alternate_screen(); })) << c.name;
         t.send(type("rest") + key::enter);
