@@ -243,6 +243,26 @@ TEST_F(ZorrawTerminal, In256ColoursHuesStay)
     EXPECT_EQ(term.wait_exit(), 1);
 }
 
+// COLORTERM=24bit says true colour as truecolor does: the blocks get 24-bit
+// colours (38;2;r;g;b), and where it says nothing, the nearest of 256 (38;5;n).
+TEST_F(ZorrawTerminal, BothNamesOfTrueColourGiveIt)
+{
+    struct {
+        const char *colorterm;
+        bool truecolor;
+    } cases[] = {{"truecolor", true}, {"24bit", true}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.colorterm);
+        pty_terminal t{25, 80};
+        t.start(ZORRAW_EXE, {"pic001", "/d"}, {{"TERM", "xterm-256color"}, {"COLORTERM", c.colorterm}});
+        ASSERT_TRUE(t.wait_for([&] { return picture_shown(t) && t.unechoed(); })) << t.screen_text();
+        EXPECT_EQ(std::regex_search(t.output(), std::regex("\x1b\\[[34]8;2;\\d+;\\d+;\\d+")), c.truecolor);
+        EXPECT_EQ(std::regex_search(t.output(), std::regex("\x1b\\[[34]8;5;\\d+")), !c.truecolor);
+        t.send(type("x"));
+        EXPECT_EQ(t.wait_exit(), 1);
+    }
+}
+
 // Inside tmux or screen, variables that come from the terminal outside choose no
 // sixels or kitty graphics, which the multiplexer would drop: block symbols show.
 TEST_F(ZorrawTerminal, InAMultiplexerTheOuterTerminalChoosesNoGraphics)
