@@ -79,8 +79,13 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         const char *name;
         std::string key;
         const char *left;
-    } cases[] = {
-        {"printable", type("q"), "q"}, {"Ctrl-D", key::ctrl('d'), ""}, {"Up", key::up, ""}, {"Enter", key::enter, ""}};
+    } cases[] = {{"printable", type("q"), "q"},
+                 {"Ctrl-D", key::ctrl('d'), ""},
+                 {"Up", key::up, ""},
+                 {"Enter", key::enter, ""},
+                 // Either byte a Backspace key sends would rub out what the user types next.
+                 {"Backspace", key::backspace, ""},
+                 {"Ctrl-H", key::ctrl('h'), ""}};
     for (const auto &c : cases) {
         // A key can be taken only where the system lets a program give the rest
         // of what was typed back (TIOCSTI); where it refuses, every key stays.
@@ -88,7 +93,9 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         int answer[2];
         ASSERT_EQ(::pipe(answer), 0);
         pty_terminal t(25, 80);
-        t.start("/bin/sh", {"-c", std::string(ZORRAW_EXE) + " pic001 /d; read -r line; echo \"read [$line] $?\""},
+        t.start("/bin/sh",
+                {"-c", std::string(ZORRAW_EXE) +
+                           R"( pic001 /d; read -r line; s=$?; echo "read [$(printf %s "$line" | cat -v)] $s")"},
                 xterm, [&] {
                     char allowed = ::syscall(SYS_ioctl, STDIN_FILENO, TIOCSTI, nullptr) == -1 && errno == EFAULT;
                     (void)::write(answer[1], &allowed, 1);
@@ -101,7 +108,8 @@ TEST_F(ZorrawTerminal, APrintableKeyIsLeftForWhatRunsNextAControlKeyIsTaken)
         ::close(answer[0]);
         if (!allowed && std::string(c.left) != c.key)
             continue;  // nothing can be taken there: the key stays, as it always did
-        ASSERT_TRUE(t.wait_for([&] { return picture_shown(t); })) << c.name;
+        // Not before the modes are set: a Backspace on a cooked line would be rubbed out there.
+        ASSERT_TRUE(t.wait_for([&] { return picture_shown(t) && t.unechoed(); })) << c.name;
         t.send(c.key);
         ASSERT_TRUE(t.wait_for([&] { return !t.alternate_screen(); })) << c.name;
         t.send(type("rest") + key::enter);
@@ -233,6 +241,26 @@ TEST_F(ZorrawTerminal, In256ColoursHuesStay)
     EXPECT_GT(green.bg_green, green.bg_blue + 40);
     term.send(type("x"));
     EXPECT_EQ(term.wait_exit(), 1);
+}
+
+// COLORTERM=24bit says true colour as truecolor does: the blocks get 24-bit
+// colours (38;2;r;g;b), and where it says nothing, the nearest of 256 (38;5;n).
+TEST_F(ZorrawTerminal, BothNamesOfTrueColourGiveIt)
+{
+    struct {
+        const char *colorterm;
+        bool truecolor;
+    } cases[] = {{"truecolor", true}, {"24bit", true}, {"", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.colorterm);
+        pty_terminal t{25, 80};
+        t.start(ZORRAW_EXE, {"pic001", "/d"}, {{"TERM", "xterm-256color"}, {"COLORTERM", c.colorterm}});
+        ASSERT_TRUE(t.wait_for([&] { return picture_shown(t) && t.unechoed(); })) << t.screen_text();
+        EXPECT_EQ(std::regex_search(t.output(), std::regex("\x1b\\[[34]8;2;\\d+;\\d+;\\d+")), c.truecolor);
+        EXPECT_EQ(std::regex_search(t.output(), std::regex("\x1b\\[[34]8;5;\\d+")), !c.truecolor);
+        t.send(type("x"));
+        EXPECT_EQ(t.wait_exit(), 1);
+    }
 }
 
 // Inside tmux or screen, variables that come from the terminal outside choose no

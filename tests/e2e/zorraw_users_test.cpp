@@ -138,6 +138,26 @@ TEST_F(ZorrawUser, AnAliasedRawNamesItsPcxAfterItsLongName)
     EXPECT_EQ(decoded("shot~1.pcx"), picture('s'));
 }
 
+// A colon is a drive's only as the second character: past it, it is part of the
+// name, given whole or reached through the alias, and so is it of the PCX's.
+TEST_F(ZorrawUser, AColonPastTheDriveIsPartOfTheName)
+{
+    write_bytes("Shot 12:30 gate.raw", picture(':'));
+    struct {
+        const char *given;
+        const char *raw;  // as shown
+    } cases[] = {{"Shot 12:30 gate.raw", "shot 12:30 gate.raw"}, {"shot12~1", "shot12~1.raw"}};
+    for (const auto &c : cases) {
+        auto r = run_process(ZORRAW_EXE, {c.given, "/c"});
+        EXPECT_EQ(r.status, 1) << c.given;
+        EXPECT_EQ(r.out, converting(c.raw, "shot 12:30 gate.pcx", success)) << c.given;
+        EXPECT_EQ(decoded("shot 12:30 gate.pcx"), picture(':')) << c.given;
+        EXPECT_EQ(listing("."), (std::vector<std::string>{"Shot 12:30 gate.raw", "shot 12:30 gate.pcx", "zorraw.log"}))
+            << c.given;
+        fs::remove("shot 12:30 gate.pcx");
+    }
+}
+
 TEST_F(ZorrawUser, AFailureNamesTheFileAndTheReasonOnStandardError)
 {
     write_bytes("PIC001.RAW", bytes(921600, 0x41));
@@ -259,7 +279,14 @@ TEST_F(ZorrawUser, ARawOfAnotherSizeConvertsAndSaysWhatThePcxHolds)
     } cases[] = {
         {921600, "", 480},
         {5760, "zorraw: 'pic.raw' is 5760 bytes, not 921600: the PCX will hold 3 lines of 480, which most readers refuse\n", 3},
+        // Empty: the PCX is its header alone.
+        {0, "zorraw: 'pic.raw' is 0 bytes, not 921600: the PCX will hold 0 lines of 480, which most readers refuse\n", 0},
         {1, "zorraw: 'pic.raw' is 1 byte, not 921600: the PCX will hold 1 line of 480, which most readers refuse\n", 1},
+        // One byte short: the last line is short, and still a line of its own.
+        {921599,
+         "zorraw: 'pic.raw' is 921599 bytes, not 921600: the PCX will hold 480 lines of 480, of which readers show the "
+         "first 480\n",
+         480},
         {921600 + 1921,
          "zorraw: 'pic.raw' is 923521 bytes, not 921600: the PCX will hold 482 lines of 480, of which readers show the "
          "first 480\n",
@@ -272,7 +299,9 @@ TEST_F(ZorrawUser, ARawOfAnotherSizeConvertsAndSaysWhatThePcxHolds)
         EXPECT_EQ(r.status, 1) << c.size;
         EXPECT_EQ(r.out, converting("pic.raw", "pic.pcx", success)) << c.size;
         EXPECT_EQ(r.err, c.err) << c.size;
-        EXPECT_EQ(read_pcx(read_bytes("pic.pcx")).lines.size(), c.lines) << c.size;
+        auto pcx = read_pcx(read_bytes("pic.pcx"));
+        EXPECT_EQ(pcx.error, "") << c.size;
+        EXPECT_EQ(pcx.lines.size(), c.lines) << c.size;
     }
 }
 
