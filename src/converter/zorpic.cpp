@@ -43,6 +43,10 @@ void tell(const char *what, const char *name, int error = 0, const char *after =
         err_detail += std::string(": ") + pc::strerror(error);
 }
 
+// DOS opens no directory as a file and calls it access denied; the console line
+// says what the name is.
+int open_reason(const char *name, int error) { return error == EACCES && search_dir(name) ? EISDIR : error; }
+
 constexpr int line_bytes = 1920;  // 640 pixels of red, green, blue
 constexpr int max_run = 63;
 constexpr int32_t max_lines = 65536;  // y from 0 to 65535
@@ -391,7 +395,7 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     }
     FILE *raw = openfile(filename, "rb", false);
     if (!raw) {
-        tell("cannot open", filename, errno);
+        tell("cannot open", filename, open_reason(filename, errno));
         write_log_entry("Error: Failed to open RAW file '%s' for reading", filename);
         zorpic_err_code = ZORPIC_ERR_OPEN;
         return 0;
@@ -537,7 +541,7 @@ int ZOR_RAW::display(const char *name)
         filename = create_farptr(name, filename);
     FILE *raw = openfile(filename, "rb", false);
     if (!raw) {
-        tell("cannot open", filename, errno);
+        tell("cannot open", filename, open_reason(filename, errno));
         zorpic_err_code = ZORPIC_ERR_OPEN;
         return 0;
     }

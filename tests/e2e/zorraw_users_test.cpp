@@ -163,6 +163,7 @@ TEST_F(ZorrawUser, AFailureNamesTheFileAndTheReasonOnStandardError)
     write_bytes("PIC001.RAW", bytes(921600, 0x41));
     write_bytes("PIC001.PCX", {'o', 'l', 'd'});
     fs::create_directory("shots");
+    fs::create_directory("SHOTS.RAW");
     fs::create_directory("taken.pcx");
     // clang-format off
     struct {
@@ -184,6 +185,10 @@ TEST_F(ZorrawUser, AFailureNamesTheFileAndTheReasonOnStandardError)
          "zorraw: cannot write 'pic001.pcx': File too large\n", {{}, 4096}},
         {{"missing", "/d", "/c"}, "\nError: Could not display image 'missing.raw' (Could not open file)!\n",
          "zorraw: cannot open 'missing.raw': No such file or directory\n", {}},
+        {{"shots.raw", "/c"}, converting("shots.raw", "shots.pcx", failure("Could not open file")),
+         "zorraw: cannot open 'shots.raw': Is a directory\n", {}},
+        {{"shots.raw", "/d"}, "\nError: Could not display image 'shots.raw' (Could not open file)!\n",
+         "zorraw: cannot open 'shots.raw': Is a directory\n", {}},
     };
     // clang-format on
     write_bytes("A.", picture('.', 921600));
