@@ -432,6 +432,13 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
         return 0;
     }
 
+    if (target.stale_removed) {
+        write_log_entry("Removed %d temporary file%s of conversions that ended uncleanly", target.stale_removed,
+                        target.stale_removed == 1 ? "" : "s");
+        if (on_stale_removed)
+            on_stale_removed(pcx_name, target.stale_removed);
+    }
+
     // Stream buffers of 64 KiB: a screenshot then takes 15 reads and 2 writes, not
     // hundreds of each.
     static char raw_buffer[stream_buffer], pcx_buffer[stream_buffer];

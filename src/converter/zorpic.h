@@ -40,6 +40,9 @@ public:
     // Told the RAW's size once write_pcx has it open (-1 for a pipe or a device,
     // which is read to its end), before anything is written.
     void (*on_size)(const char *name, int32_t size) = nullptr;
+    // Told how many temporary files of conversions that ended uncleanly (killed)
+    // were removed beside the PCX.
+    void (*on_stale_removed)(const char *pcx_name, int count) = nullptr;
 
 private:
     void refuse_too_many_lines();

@@ -168,6 +168,15 @@ void warn_of_size(const char *name, int32_t size)
                  lines < 480 ? "which most readers refuse" : "of which readers show the first 480");
 }
 
+// A conversion killed outright (SIGKILL) leaves its temporary file; the next
+// one beside it removes it, and says so.
+void tell_stale_removed(const char *pcx_name, int count)
+{
+    std::fprintf(stderr, "zorraw: removed %d temporary file%s (ZR*.TMP) left beside '%s' by %s\n", count,
+                 count == 1 ? "" : "s", printable_name(pcx_name).c_str(),
+                 count == 1 ? "a conversion that was killed" : "conversions that were killed");
+}
+
 }  // namespace
 
 int main(int argc, char *argv[])
@@ -222,6 +231,7 @@ int main(int argc, char *argv[])
         std::printf("\nConverting file '%s' to PCX file '%s'\n", printable_name(raw_filename).c_str(),
                     printable_name(pcx_filename ? pcx_filename : "").c_str());
         raw.on_size = warn_of_size;
+        raw.on_stale_removed = tell_stale_removed;
         if (!raw.write_pcx(pcx_filename)) {
             std::printf("   Error: Could not convert file to PCX (%s)!\n", zorpic_err_msg[zorpic_err_code]);
             tell_why();

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -543,6 +544,70 @@ TEST_F(Zorraw, InterruptedConversionLeavesNoTemporaryFile)
         EXPECT_EQ(files_but_log(), before) << signal_number;
         EXPECT_EQ(read_bytes("NOISE.PCX"), (bytes{'o', 'l', 'd'})) << signal_number;
     }
+}
+
+// An hour back: older than any writer's moment between making its file and locking it.
+void backdate(const char *name)
+{
+    timespec times[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, name, times, 0), 0) << name;
+}
+
+// A conversion killed outright leaves its temporary file; the next conversion
+// beside it removes it, and says so, but never one a live writer holds.
+TEST_F(Zorraw, ATemporaryFileOfAKilledConversionIsRemovedByTheNext)
+{
+    bytes noise(1920 * 40000);
+    uint32_t x = 2463534242u;
+    for (auto &b : noise) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        b = static_cast<unsigned char>(x);
+    }
+    write_bytes("NOISE.RAW", noise);
+    pid_t pid = start_zorraw({"noise", "/c"});
+    auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!fs::exists("ZR000001.TMP") && std::chrono::steady_clock::now() < give_up &&
+           ::waitpid(pid, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ASSERT_TRUE(fs::exists("ZR000001.TMP")) << "the conversion ended before it was killed";
+    backdate("ZR000001.TMP");
+
+    // A live writer's, as old: its lock keeps it.
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);
+    pid_t writer = ::fork();
+    if (writer == 0) {
+        int fd = ::open("ZR000002.TMP", O_WRONLY | O_CREAT | O_EXCL, 0600);
+        bool ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+        char done = ok ? 'y' : 'n';
+        ssize_t told = ::write(held[1], &done, 1);
+        ::pause();
+        ::_exit(told == 1 ? 0 : 1);
+    }
+    char ready = 0;
+    ASSERT_EQ(::read(held[0], &ready, 1), 1);
+    ASSERT_EQ(ready, 'y');
+    backdate("ZR000002.TMP");
+
+    auto r = run_process(ZORRAW_EXE, {"pic001", "/c"});
+    EXPECT_EQ(r.out, converting("pic001.raw", "pic001.pcx", success));
+    EXPECT_TRUE(
+        r.err.ends_with("zorraw: removed 1 temporary file (ZR*.TMP) left beside 'pic001.pcx' by a "
+                        "conversion that was killed\n"))
+        << r.err;
+    EXPECT_FALSE(fs::exists("ZR000001.TMP"));
+    EXPECT_TRUE(fs::exists("ZR000002.TMP"));
+    EXPECT_EQ(log_entries().rbegin()[1], "Removed 1 temporary file of conversions that ended uncleanly");
+
+    ::kill(writer, SIGKILL);
+    ::waitpid(writer, nullptr, 0);
+    r = run_process(ZORRAW_EXE, {"pic001", "/c"});
+    EXPECT_NE(r.err.find("removed 1 temporary file"), std::string::npos) << r.err;
+    EXPECT_FALSE(has_temporary_file());
+    ::close(held[0]);
+    ::close(held[1]);
 }
 
 // Whether files here can hold holes, so that a RAW of gigabytes takes no room.

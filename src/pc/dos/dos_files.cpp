@@ -3,6 +3,7 @@
 #include "pc/dos/dos_names.h"
 #include "pc/dos/pending_file.h"
 #include "pc/dos/staged_file.h"
+#include "pc/dos/temporary_files.h"
 #include "pc/dos/text_stream.h"
 #include "pc/host/host.h"
 
@@ -509,21 +510,10 @@ FILE *dos_fopen_new(const char *name, const char *mode, dos_new_file &file)
         return nullptr;
     if (plan.in_place)
         return open_in_place(target, m, file);
-    std::string dir = directory_of(plan.path);
-    static unsigned serial = 0;
-    int handle = -1;
     std::string temp;
-    for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
-        char leaf[16];
-        unsigned unique = (static_cast<unsigned>(::getpid()) * 2654435761u + ++serial) & 0xFFFFFF;
-        std::snprintf(leaf, sizeof leaf, "ZR%06X.TMP", unique);
-        temp = join(dir, leaf);
-        // Private until it has the old file's mode: one who opened it earlier
-        // would read the new content past a mode that denied it.
-        handle = create_pending_file(temp.c_str(), plan.exists ? 0600 : 0666);
-        if (handle < 0 && errno != EEXIST)
-            break;
-    }
+    // Private until it has the old file's mode: one who opened it earlier would
+    // read the new content past a mode that denied it.
+    int handle = make_temporary_file(directory_of(plan.path), plan.exists ? 0600 : 0666, temp, file.stale_removed);
     if (handle >= 0 && plan.exists) {
         // The replacement keeps owner and mode, or it is written in place: the file
         // stays whose it was. The owner goes first, as a change of owner clears

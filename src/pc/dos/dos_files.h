@@ -43,6 +43,7 @@ struct dos_new_file {
     std::string target_path;
     int staged = -1;         // where a staged file is made
     int staged_target = -1;  // the target, open for writing over
+    int stale_removed = 0;   // temporary files of writers that ended uncleanly, removed on the way
 };
 
 // Fails as dos_fopen() would for writing (missing directory, a directory or a
