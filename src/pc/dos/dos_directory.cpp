@@ -5,6 +5,7 @@
 #include "pc/dos/dos_names.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -99,13 +100,43 @@ char *current_directory(char *buffer, int length)
     return buffer;
 }
 
+// Where ".." leads from a current directory removed under the program (its own
+// ".." went with it): the nearest folder above it that is still there.
+bool above_removed_directory(std::string &host)
+{
+    struct stat here;
+    if (::stat(".", &here) != 0 || here.st_nlink > 0)
+        return false;
+    std::string path(PATH_MAX, '\0');
+    ssize_t n = ::readlink("/proc/self/cwd", path.data(), path.size());
+    if (n <= 0 || static_cast<size_t>(n) >= path.size())
+        return false;
+    path.resize(static_cast<size_t>(n));
+    const std::string removed = " (deleted)";
+    if (path.ends_with(removed))
+        path.resize(path.size() - removed.size());
+    struct stat st;
+    do {
+        size_t slash = path.rfind('/');
+        if (slash == std::string::npos)
+            return false;
+        path.resize(slash > 0 ? slash : 1);
+    } while (path.size() > 1 && (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)));
+    host = path;
+    return true;
+}
+
 int change_directory(const char *path)
 {
     if (!path || !*path)
         return fail(ENOENT);
     std::string host;
-    if (!dos_host_path(path, false, host) || through_loop(host))
+    bool up = !std::strcmp(path, "..");
+    if (up && above_removed_directory(host)) {
+        // found: the checks below hold for it as for any
+    } else if (!dos_host_path(path, false, host) || through_loop(host)) {
         return fail(ENOENT);  // other drives too: DOS finds no such path
+    }
     struct stat st;
     if (::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return fail(ENOENT);

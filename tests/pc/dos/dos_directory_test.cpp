@@ -333,6 +333,28 @@ TEST_F(DosDirectory, GetcwdNeedsRoomForTheTerminator)
     std::free(made);
 }
 
+// A current directory removed under the program has no ".." of its own: ".."
+// leads to the nearest folder above it that is still there.
+TEST_F(DosDirectory, UpFromARemovedDirectoryLeadsToTheNearestThereAbove)
+{
+    fs::create_directories("KEPT/GONE/DEEPER");
+    const fs::path kept = fs::current_path() / "KEPT";
+    for (const char *removed : {"KEPT\\GONE", "KEPT\\GONE\\DEEPER"}) {
+        SCOPED_TRACE(removed);
+        fs::create_directories("KEPT/GONE/DEEPER");
+        ASSERT_EQ(pc::chdir((base + "\\" + removed).c_str()), 0);
+        fs::remove_all(kept / "GONE");
+        EXPECT_EQ(pc::chdir(".."), 0);
+        EXPECT_EQ(dos_cwd(), base + "\\KEPT");
+        ASSERT_EQ(pc::chdir(base.c_str()), 0);
+    }
+    // Where it is still there, ".." is its parent as ever.
+    fs::create_directories("KEPT/GONE");
+    ASSERT_EQ(pc::chdir("KEPT\\GONE"), 0);
+    EXPECT_EQ(pc::chdir(".."), 0);
+    EXPECT_EQ(dos_cwd(), base + "\\KEPT");
+}
+
 TEST_F(DosDirectory, ChdirFailuresLeaveTheDirectory)
 {
     write_text("file.txt", "");
