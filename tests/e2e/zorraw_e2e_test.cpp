@@ -503,16 +503,21 @@ pid_t start_zorraw(const std::vector<std::string> &args)
     return pid;
 }
 
-TEST_F(Zorraw, InterruptedConversionLeavesNoTemporaryFile)
+// Noise of 40,000 lines: a conversion long enough to be caught in the middle.
+bytes long_noise()
 {
-    // Noise of 40,000 lines: a conversion long enough to be caught in the middle.
     bytes noise(1920 * 40000);
     uint32_t x = 2463534242u;
     for (auto &b : noise) {
         x ^= x << 13, x ^= x >> 17, x ^= x << 5;
         b = static_cast<unsigned char>(x);
     }
-    write_bytes("NOISE.RAW", noise);
+    return noise;
+}
+
+TEST_F(Zorraw, InterruptedConversionLeavesNoTemporaryFile)
+{
+    write_bytes("NOISE.RAW", long_noise());
     write_bytes("NOISE.PCX", {'o', 'l', 'd'});
     const auto before = files_but_log();
     // Every signal whose default action ends a process.
@@ -557,13 +562,7 @@ void backdate(const char *name)
 // beside it removes it, and says so, but never one a live writer holds.
 TEST_F(Zorraw, ATemporaryFileOfAKilledConversionIsRemovedByTheNext)
 {
-    bytes noise(1920 * 40000);
-    uint32_t x = 2463534242u;
-    for (auto &b : noise) {
-        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
-        b = static_cast<unsigned char>(x);
-    }
-    write_bytes("NOISE.RAW", noise);
+    write_bytes("NOISE.RAW", long_noise());
     pid_t pid = start_zorraw({"noise", "/c"});
     auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!fs::exists("ZR000001.TMP") && std::chrono::steady_clock::now() < give_up &&

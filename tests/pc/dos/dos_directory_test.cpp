@@ -533,29 +533,23 @@ TEST_F(DosDirectory, SizeTimeAndReadOnlyFromTheHost)
     write_text("OLD.TXT", "");
     fs::create_directory("DIR");
 
-    std::tm local{};
-    local.tm_year = 121;
-    local.tm_mon = 5;
-    local.tm_mday = 15;
-    local.tm_hour = 13;
-    local.tm_min = 45;
-    local.tm_sec = 23;
-    local.tm_isdst = -1;
-    timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, "SMALL.TXT", times, 0), 0);
-    times[0] = times[1] = {86400 * 365, 0};  // 1971
-    ASSERT_EQ(::utimensat(AT_FDCWD, "OLD.TXT", times, 0), 0);
+    // A file's time, in local time.
+    auto date = [](const char *name, int year, int month, int day, int hour, int minute, int second) {
+        std::tm local{};
+        local.tm_year = year - 1900;
+        local.tm_mon = month - 1;
+        local.tm_mday = day;
+        local.tm_hour = hour;
+        local.tm_min = minute;
+        local.tm_sec = second;
+        local.tm_isdst = -1;
+        timespec times[2] = {{std::mktime(&local), 0}, {std::mktime(&local), 0}};
+        return ::utimensat(AT_FDCWD, name, times, 0) == 0;
+    };
+    ASSERT_TRUE(date("SMALL.TXT", 2021, 6, 15, 13, 45, 23));
+    ASSERT_TRUE(date("OLD.TXT", 1971, 1, 1, 12, 0, 0));
     write_text("LATE79.TXT", "");
-    std::tm new_years_eve{};
-    new_years_eve.tm_year = 79;
-    new_years_eve.tm_mon = 11;
-    new_years_eve.tm_mday = 31;
-    new_years_eve.tm_hour = 23;
-    new_years_eve.tm_min = 59;
-    new_years_eve.tm_sec = 58;
-    new_years_eve.tm_isdst = -1;
-    times[0] = times[1] = {std::mktime(&new_years_eve), 0};
-    ASSERT_EQ(::utimensat(AT_FDCWD, "LATE79.TXT", times, 0), 0);
+    ASSERT_TRUE(date("LATE79.TXT", 1979, 12, 31, 23, 59, 58));
 
     pc::ffblk block;
     ASSERT_EQ(pc::findfirst("small.txt", &block, 0), 0);
