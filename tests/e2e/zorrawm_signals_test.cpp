@@ -148,6 +148,34 @@ TEST(ZorrawmSignals, SuspendAndResume)
         << term.screen_text();
 }
 
+// In a terminal that speaks the kitty keyboard protocol (it answers the query),
+// Ctrl-Z and Ctrl-C come as key sequences, not as the bytes the terminal turns
+// into signals: they still suspend it and end it through its exit.
+TEST(ZorrawmSignals, CtrlZAndCtrlCAsKittyKeySequences)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.answer("\x1b[?u", "\x1b[?1u\x1b[?62;22c");  // the flags, then the device attributes
+    std::string script = std::string("set -m; '") + ZORRAWM_EXE + "'; echo stopped-now; read line; fg; echo ended=$?";
+    term.start("/bin/bash", {"-c", script}, xterm);
+    // Every key as a sequence from now on.
+    ASSERT_TRUE(term.wait_for([&] {
+        return shows_whole_window(term) && term.output().find("\x1b[>27u") != std::string::npos;
+    })) << term.screen_text();
+    term.send("\x1b[122;5u");  // Ctrl-Z pressed
+    ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("stopped-now") != std::string::npos; }))
+        << term.screen_text();
+    EXPECT_FALSE(term.alternate_screen());
+    term.send(key::enter);
+    ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term); })) << term.screen_text();
+    term.send("\x1b[99;5u\x1b[99;5:3u");  // Ctrl-C pressed and released
+    EXPECT_TRUE(term.wait_for([&] { return term.screen_text().find("ended=130") != std::string::npos; }))
+        << term.screen_text();
+    EXPECT_FALSE(term.alternate_screen());
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
+}
+
 // With SIGHUP ignored (nohup), the terminal's window closed: the program ends
 // through its exit rather than run on for ever, writing nothing more there.
 TEST(ZorrawmSignals, ClosedTerminalEndsItEvenWithHangUpIgnored)
