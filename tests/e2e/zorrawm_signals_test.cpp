@@ -176,6 +176,34 @@ TEST(ZorrawmSignals, CtrlZAndCtrlCAsKittyKeySequences)
     EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
 }
 
+// ZORPC_MOUSE=none: the terminal is asked for no mouse reports at all, and a
+// click a terminal sends all the same (on Exit) does nothing.
+TEST(ZorrawmSignals, WithoutAMouseNoReportsAreAskedForAndClicksDoNothing)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    testing_support::environment env = xterm;
+    env.emplace_back("ZORPC_MOUSE", "none");
+    term.start(ZORRAWM_EXE, {}, env);
+    ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+    // Exit's caption is at columns 61 to 64 of row 22; pressed, its top left
+    // corner (58, 21) would turn blank.
+    term.send("\x1b[<0;62;22M");
+    EXPECT_FALSE(term.wait_for([&] { return term.at(20, 57).text == " "; }, 1000)) << term.screen_text();
+    term.send("\x1b[<0;62;22m");
+    // Still running after the release: a key read after it opens a dialog.
+    term.send(type("l"));
+    EXPECT_TRUE(term.wait_for([&] { return term.row_text(4).find(" Load RAW ") != std::string::npos; }))
+        << term.screen_text();
+    term.send(key::escape);
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(4).find("Load RAW") == std::string::npos; }))
+        << term.screen_text();
+    term.send(type("q"));
+    EXPECT_EQ(term.wait_exit(), 1);
+    for (const char *mode : {"1000", "1002", "1003", "1006"})
+        EXPECT_EQ(term.output().find(std::string("\x1b[?") + mode + "h"), std::string::npos) << mode;
+}
+
 // With SIGHUP ignored (nohup), the terminal's window closed: the program ends
 // through its exit rather than run on for ever, writing nothing more there.
 TEST(ZorrawmSignals, ClosedTerminalEndsItEvenWithHangUpIgnored)
