@@ -123,6 +123,28 @@ TEST(ZorrawmSignals, EndingSignalsCloseTheLogAndHandBackTheTerminal)
     }
 }
 
+// A second ending signal that comes before the first is acted on (both wait
+// while the program is stopped, and come together as it goes on) is not put
+// off again: it ends the program at once, killed by it, the terminal back.
+TEST(ZorrawmSignals, ASecondEndingSignalBeforeTheFirstIsActedOnEndsItAtOnce)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.start(ZORRAWM_EXE, {}, xterm);
+    ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+    term.signal(SIGSTOP);
+    ASSERT_TRUE(term.wait_for([&] { return state_of(term.pid()) == 'T'; }));
+    term.signal(SIGTERM);
+    term.signal(SIGHUP);
+    term.signal(SIGCONT);
+    // Which of the two is taken first is the system's choice: the other kills it.
+    int status = term.wait_exit();
+    EXPECT_TRUE(term.killed_by(SIGTERM) || term.killed_by(SIGHUP)) << "not killed by the second signal: " << status;
+    EXPECT_FALSE(term.alternate_screen());
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_TRUE(term.cooked());
+}
+
 // Under a job-control shell, as a person runs it: Ctrl-Z stops it with the shell's
 // screen back, and fg brings the window back whole.
 TEST(ZorrawmSignals, SuspendAndResume)
