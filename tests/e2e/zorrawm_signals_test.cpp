@@ -475,6 +475,84 @@ TEST(ZorrawmSignals, OrphanedBehindTheTerminalWaitsThroughAResizeSignal)
     })) << read_text("zorrawm.log");
 }
 
+// How many times the process has waited (given up the processor of its own accord).
+long waits_of(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("voluntary_ctxt_switches:"))
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+// Sent behind and brought back to the front by another process of its session,
+// with no stop and no continue (its group has no parent in the session, so no
+// stop can be had): back in front, it sets its modes again and draws its window
+// whole, with no key typed.
+TEST(ZorrawmSignals, BroughtBackToTheFrontWithoutAContinueDrawsItsWindowAgain)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    // The session's leader hands the front on: SIGUSR1 takes it, SIGUSR2 gives it
+    // back to the program's group, SIGTERM ends the leader.
+    term.start(ZORRAWM_EXE, {}, xterm, [] {
+        sigset_t orders;
+        sigemptyset(&orders);
+        for (int s : {SIGUSR1, SIGUSR2, SIGTERM})
+            sigaddset(&orders, s);
+        ::sigprocmask(SIG_BLOCK, &orders, nullptr);
+        ::signal(SIGTTOU, SIG_IGN);  // sets the front from behind
+        pid_t group = ::fork();
+        if (group == 0) {
+            ::setpgid(0, 0);
+            ::tcsetpgrp(STDIN_FILENO, ::getpid());
+            ::signal(SIGTTOU, SIG_DFL);
+            ::sigprocmask(SIG_UNBLOCK, &orders, nullptr);
+            if (::fork() == 0)
+                exec_program(ZORRAWM_EXE, {}, xterm);
+            ::_exit(0);  // the program's group has no parent in the session from now on
+        }
+        ::setpgid(group, group);
+        while (::waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        for (;;) {
+            int order = 0;
+            ::sigwait(&orders, &order);
+            if (order == SIGTERM)
+                ::_exit(0);
+            ::tcsetpgrp(STDIN_FILENO, order == SIGUSR1 ? ::getpgrp() : group);
+        }
+    });
+    ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+    pid_t program = program_in_session(term.pid());
+    ASSERT_GT(program, 0);
+    pid_t group = ::getpgid(program);
+    ASSERT_EQ(term.foreground(), group);
+
+    term.signal(SIGUSR1);
+    ASSERT_TRUE(term.wait_for([&] { return term.foreground() == term.pid(); }));
+    // It has looked at the terminal since it went behind: it has woken and waited again.
+    long waits = waits_of(program);
+    ASSERT_TRUE(term.wait_for([&] { return waits_of(program) >= waits + 3; }, 10000));
+    EXPECT_NE(state_of(program), 'T');
+    // The group in front uses the terminal meanwhile, as a shell would: its modes, its screen.
+    termios shell_modes = term.modes();
+    shell_modes.c_lflag |= ECHO | ICANON;
+    term.set_modes(shell_modes);
+    term.written_elsewhere("\x1b[2J\x1b[H$ ");
+
+    term.signal(SIGUSR2);
+    ASSERT_TRUE(term.wait_for([&] { return term.foreground() == group; }));
+    EXPECT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+    term.send(type("q"));
+    EXPECT_TRUE(term.wait_for([&] {
+        char state = state_of(program);
+        return (state == 0 || state == 'Z') && log_closed();
+    })) << read_text("zorrawm.log");
+    term.signal(SIGTERM);
+    EXPECT_EQ(term.wait_exit(), 0);
+}
+
 // Its output to a file, its keys from the terminal: a continue that came with
 // no stop before it (kill -CONT) is taken at once, not left to set every wait
 // returning, and q still ends it.
