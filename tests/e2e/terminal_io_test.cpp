@@ -125,6 +125,31 @@ TEST_F(TerminalIo, TerminationRestoresTheTerminal)
     EXPECT_TRUE(term.cursor_visible());
 }
 
+// What the shell printed before (a line with tabs, one wider than the terminal,
+// its last row half full) is all there again when the program ends, and what
+// the program printed itself before its text screen took over ("name: ") only
+// once, in the last text screen left below.
+TEST(TerminalScreen, WhatWasPrintedBeforeComesBackWhole)
+{
+    pty_terminal term(25, 80);
+    term.start("/bin/bash", {"-c", "printf 'one\\ttwo\\tthree\\n%0120d\\n' 7; '" CONSOLE_INPUT_EXE "'; echo status=$?"},
+               xterm);
+    ASSERT_TRUE(term.wait_for([&] { return term.alternate_screen() && term.row_text(2) == "name:"; }))
+        << term.screen_text();
+    term.send("abc\r");
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(12).find("yes or no?") != std::string::npos; }))
+        << term.screen_text();
+    term.send("Y");
+    ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("status=0") != std::string::npos; }))
+        << term.screen_text();
+    EXPECT_EQ(term.row_text(0), "one     two     three");
+    EXPECT_EQ(term.row_text(1), std::string(80, '0'));
+    EXPECT_EQ(term.row_text(2), std::string(39, '0') + "7");
+    EXPECT_EQ(term.row_text(3), std::string(33, ' ') + "console input") << term.screen_text();
+    std::string screen = term.screen_text();
+    EXPECT_EQ(screen.find("name:"), screen.rfind("name:")) << screen;
+}
+
 TEST(TerminalSize, SmallTerminalGetsANoticeUntilResized)
 {
     pty_terminal term(20, 40);  // too narrow for the notice on one line: it breaks between words

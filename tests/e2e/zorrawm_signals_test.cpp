@@ -123,6 +123,28 @@ TEST(ZorrawmSignals, EndingSignalsCloseTheLogAndHandBackTheTerminal)
     }
 }
 
+// A second ending signal that comes before the first is acted on (both wait
+// while the program is stopped, and come together as it goes on) is not put
+// off again: it ends the program at once, killed by it, the terminal back.
+TEST(ZorrawmSignals, ASecondEndingSignalBeforeTheFirstIsActedOnEndsItAtOnce)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.start(ZORRAWM_EXE, {}, xterm);
+    ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+    term.signal(SIGSTOP);
+    ASSERT_TRUE(term.wait_for([&] { return state_of(term.pid()) == 'T'; }));
+    term.signal(SIGTERM);
+    term.signal(SIGHUP);
+    term.signal(SIGCONT);
+    // Which of the two is taken first is the system's choice: the other kills it.
+    int status = term.wait_exit();
+    EXPECT_TRUE(term.killed_by(SIGTERM) || term.killed_by(SIGHUP)) << "not killed by the second signal: " << status;
+    EXPECT_FALSE(term.alternate_screen());
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_TRUE(term.cooked());
+}
+
 // Under a job-control shell, as a person runs it: Ctrl-Z stops it with the shell's
 // screen back, and fg brings the window back whole.
 TEST(ZorrawmSignals, SuspendAndResume)
@@ -146,6 +168,62 @@ TEST(ZorrawmSignals, SuspendAndResume)
     term.send(type("q"));
     ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("ended=1") != std::string::npos; }))
         << term.screen_text();
+}
+
+// In a terminal that speaks the kitty keyboard protocol (it answers the query),
+// Ctrl-Z and Ctrl-C come as key sequences, not as the bytes the terminal turns
+// into signals: they still suspend it and end it through its exit.
+TEST(ZorrawmSignals, CtrlZAndCtrlCAsKittyKeySequences)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.answer("\x1b[?u", "\x1b[?1u\x1b[?62;22c");  // the flags, then the device attributes
+    std::string script = std::string("set -m; '") + ZORRAWM_EXE + "'; echo stopped-now; read line; fg; echo ended=$?";
+    term.start("/bin/bash", {"-c", script}, xterm);
+    // Every key as a sequence from now on.
+    ASSERT_TRUE(term.wait_for([&] {
+        return shows_whole_window(term) && term.output().find("\x1b[>27u") != std::string::npos;
+    })) << term.screen_text();
+    term.send("\x1b[122;5u");  // Ctrl-Z pressed
+    ASSERT_TRUE(term.wait_for([&] { return term.screen_text().find("stopped-now") != std::string::npos; }))
+        << term.screen_text();
+    EXPECT_FALSE(term.alternate_screen());
+    term.send(key::enter);
+    ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term); })) << term.screen_text();
+    term.send("\x1b[99;5u\x1b[99;5:3u");  // Ctrl-C pressed and released
+    EXPECT_TRUE(term.wait_for([&] { return term.screen_text().find("ended=130") != std::string::npos; }))
+        << term.screen_text();
+    EXPECT_FALSE(term.alternate_screen());
+    EXPECT_TRUE(term.cursor_visible());
+    EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
+}
+
+// ZORPC_MOUSE=none: the terminal is asked for no mouse reports at all, and a
+// click a terminal sends all the same (on Exit) does nothing.
+TEST(ZorrawmSignals, WithoutAMouseNoReportsAreAskedForAndClicksDoNothing)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    testing_support::environment env = xterm;
+    env.emplace_back("ZORPC_MOUSE", "none");
+    term.start(ZORRAWM_EXE, {}, env);
+    ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+    // Exit's caption is at columns 61 to 64 of row 22; pressed, its top left
+    // corner (58, 21) would turn blank.
+    term.send("\x1b[<0;62;22M");
+    EXPECT_FALSE(term.wait_for([&] { return term.at(20, 57).text == " "; }, 1000)) << term.screen_text();
+    term.send("\x1b[<0;62;22m");
+    // Still running after the release: a key read after it opens a dialog.
+    term.send(type("l"));
+    EXPECT_TRUE(term.wait_for([&] { return term.row_text(4).find(" Load RAW ") != std::string::npos; }))
+        << term.screen_text();
+    term.send(key::escape);
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(4).find("Load RAW") == std::string::npos; }))
+        << term.screen_text();
+    term.send(type("q"));
+    EXPECT_EQ(term.wait_exit(), 1);
+    for (const char *mode : {"1000", "1002", "1003", "1006"})
+        EXPECT_EQ(term.output().find(std::string("\x1b[?") + mode + "h"), std::string::npos) << mode;
 }
 
 // With SIGHUP ignored (nohup), the terminal's window closed: the program ends
@@ -395,6 +473,84 @@ TEST(ZorrawmSignals, OrphanedBehindTheTerminalWaitsThroughAResizeSignal)
         char state = state_of(program);
         return (state == 0 || state == 'Z') && log_closed();
     })) << read_text("zorrawm.log");
+}
+
+// How many times the process has waited (given up the processor of its own accord).
+long waits_of(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.starts_with("voluntary_ctxt_switches:"))
+            return std::stol(line.substr(line.find(':') + 1));
+    return -1;
+}
+
+// Sent behind and brought back to the front by another process of its session,
+// with no stop and no continue (its group has no parent in the session, so no
+// stop can be had): back in front, it sets its modes again and draws its window
+// whole, with no key typed.
+TEST(ZorrawmSignals, BroughtBackToTheFrontWithoutAContinueDrawsItsWindowAgain)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    // The session's leader hands the front on: SIGUSR1 takes it, SIGUSR2 gives it
+    // back to the program's group, SIGTERM ends the leader.
+    term.start(ZORRAWM_EXE, {}, xterm, [] {
+        sigset_t orders;
+        sigemptyset(&orders);
+        for (int s : {SIGUSR1, SIGUSR2, SIGTERM})
+            sigaddset(&orders, s);
+        ::sigprocmask(SIG_BLOCK, &orders, nullptr);
+        ::signal(SIGTTOU, SIG_IGN);  // sets the front from behind
+        pid_t group = ::fork();
+        if (group == 0) {
+            ::setpgid(0, 0);
+            ::tcsetpgrp(STDIN_FILENO, ::getpid());
+            ::signal(SIGTTOU, SIG_DFL);
+            ::sigprocmask(SIG_UNBLOCK, &orders, nullptr);
+            if (::fork() == 0)
+                exec_program(ZORRAWM_EXE, {}, xterm);
+            ::_exit(0);  // the program's group has no parent in the session from now on
+        }
+        ::setpgid(group, group);
+        while (::waitpid(group, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        for (;;) {
+            int order = 0;
+            ::sigwait(&orders, &order);
+            if (order == SIGTERM)
+                ::_exit(0);
+            ::tcsetpgrp(STDIN_FILENO, order == SIGUSR1 ? ::getpgrp() : group);
+        }
+    });
+    ASSERT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+    pid_t program = program_in_session(term.pid());
+    ASSERT_GT(program, 0);
+    pid_t group = ::getpgid(program);
+    ASSERT_EQ(term.foreground(), group);
+
+    term.signal(SIGUSR1);
+    ASSERT_TRUE(term.wait_for([&] { return term.foreground() == term.pid(); }));
+    // It has looked at the terminal since it went behind: it has woken and waited again.
+    long waits = waits_of(program);
+    ASSERT_TRUE(term.wait_for([&] { return waits_of(program) >= waits + 3; }, 10000));
+    EXPECT_NE(state_of(program), 'T');
+    // The group in front uses the terminal meanwhile, as a shell would: its modes, its screen.
+    termios shell_modes = term.modes();
+    shell_modes.c_lflag |= ECHO | ICANON;
+    term.set_modes(shell_modes);
+    term.written_elsewhere("\x1b[2J\x1b[H$ ");
+
+    term.signal(SIGUSR2);
+    ASSERT_TRUE(term.wait_for([&] { return term.foreground() == group; }));
+    EXPECT_TRUE(term.wait_for([&] { return shows_whole_window(term) && term.unechoed(); })) << term.screen_text();
+    term.send(type("q"));
+    EXPECT_TRUE(term.wait_for([&] {
+        char state = state_of(program);
+        return (state == 0 || state == 'Z') && log_closed();
+    })) << read_text("zorrawm.log");
+    term.signal(SIGTERM);
+    EXPECT_EQ(term.wait_exit(), 0);
 }
 
 // Its output to a file, its keys from the terminal: a continue that came with

@@ -54,6 +54,27 @@ TEST(TerminalSignals, AnEarlierHandlerStillRunsAndTheSignalStillEnds)
     }
 }
 
+// Ending signals put off till the program's next poll: a second one that comes
+// before that poll, the same signal or another, is not put off again, but ends
+// the program at once.
+TEST(TerminalSignals, ASecondEndingSignalBeforeThePollEndsAtOnce)
+{
+    const std::pair<int, int> pairs[] = {{SIGTERM, SIGHUP}, {SIGINT, SIGINT}, {SIGUSR1, SIGTERM}};
+    for (const auto &[first, second] : pairs) {
+        EXPECT_EXIT(
+            {
+                pc::terminal::defer_termination();
+                ::raise(first);
+                if (pc::terminal::termination_pending())
+                    std::fprintf(stderr, "the first was put off\n");
+                ::raise(second);
+                std::_Exit(0);
+            },
+            ::testing::KilledBySignal(second), "the first was put off")
+            << first << " then " << second;
+    }
+}
+
 // As nohup starts a program, or a shell a job in the background: ignored stays ignored.
 TEST(TerminalSignals, AnIgnoredSignalStaysIgnored)
 {
