@@ -371,6 +371,8 @@ public:
     virtual void find_drives();
     // name: at most 15 characters come back; path: at most 100.
     virtual int open(char *name, const char *pattern, char *path, const int x, const int y);
+    // Why a folder could not be entered, in a box over the dialog.
+    virtual void tell_why_not(const char *folder, const char *reason) = 0;
 
     BUTTON_TYPE *ok_button = nullptr;
     BUTTON_TYPE *cancel_button = nullptr;

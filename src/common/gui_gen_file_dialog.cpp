@@ -6,11 +6,14 @@
 #include "pc/dos/dos_drives.h"
 #include "pc/dos/dos_find.h"
 #include "pc/rtl/conio.h"
+#include "pc/rtl/rtl_errors.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -194,6 +197,8 @@ private:
     void change_drive(const char *text);
     int take_name(const char *text);
     void follow_selection();
+    bool enter(const char *folder);
+    void tell_why_not(const char *folder);
 
     FILEDIAG_TYPE &d;
     bool directory_shown = false;
@@ -259,7 +264,7 @@ bool dialog_run::list_typed(const char *typed)
     std::string where(typed, static_cast<size_t>(cut - typed));
     if (where.empty() || where.back() == ':')
         where += *cut;  // the root: "\*.raw", "C:\*.raw"
-    if (pc::chdir(where.c_str()) != 0)
+    if (!enter(where.c_str()))
         return false;
     list_again(cut + 1);
     return true;
@@ -300,18 +305,46 @@ int dialog_run::take_name(const char *text)
         list_typed(text);
         d.name_field->draw();
     } else if (text[0] == '\\') {
-        if (pc::chdir(text + 1) == 0)
+        if (enter(text + 1))
             list_again("*.*");
         d.name_field->draw();
     } else if (!blank(text)) {
-        if (pc::chdir(text) != 0)
-            return 1;  // no directory: the chosen name
+        if (pc::chdir(text) != 0) {
+            if (errno == ENOENT)
+                return 1;  // no directory: the chosen name
+            tell_why_not(text);
+            d.name_field->draw();
+            return -1;
+        }
         list_again("*.*");
         d.name_field->draw();
     } else {
         d.name_field->draw();  // nothing to accept
     }
     return -1;
+}
+
+// A folder that is there but cannot be entered says why; one that is not
+// there says nothing (the list may be older than the folder).
+bool dialog_run::enter(const char *folder)
+{
+    if (pc::chdir(folder) == 0)
+        return true;
+    if (errno != ENOENT)
+        tell_why_not(folder);
+    return false;
+}
+
+void dialog_run::tell_why_not(const char *folder)
+{
+    int error = errno;
+    if (error == ENAMETOOLONG) {
+        char reason[48];
+        std::snprintf(reason, sizeof reason, "its path would be longer than %d characters", pc::max_directory_length);
+        d.tell_why_not(folder, reason);
+    } else {
+        d.tell_why_not(folder, pc::strerror(error));
+    }
 }
 
 // The selection moved, by the mouse or by the keys: the name follows it.

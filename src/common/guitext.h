@@ -113,6 +113,7 @@ public:
 class FILE_TEXT : public FILEDIAG_TYPE {
 public:
     FILE_TEXT();
+    void tell_why_not(const char *folder, const char *reason) override;
 };
 
 // Modal boxes sized from their message and centred on the screen. The message is

@@ -26,6 +26,11 @@ FILE_TEXT::FILE_TEXT()
     drive_index = static_cast<int16_t>(window->open(21, 11, drive_list));
 }
 
+void FILE_TEXT::tell_why_not(const char *folder, const char *reason)
+{
+    error_window("Directory Error", "Could not enter %s, %s", folder, reason);
+}
+
 int file_window(char *name, const char *pattern, char *path, const char *title, const char *caption)
 {
     FILE_TEXT dialog;

@@ -389,6 +389,40 @@ TEST_F(FileDialog, TheParentEntryAtTheRootChangesNothing)
     EXPECT_EQ(cwd(), start);
 }
 
+// A folder that is there but cannot be entered says why in a box, typed or
+// picked from the list; Enter on the box leaves the dialog where it was, and
+// the folder's name is no name chosen.
+TEST_F(FileDialog, AFolderTooDeepToEnterSaysWhy)
+{
+    std::string host, dos = start;
+    while (dos.size() + 9 <= static_cast<size_t>(pc::max_directory_length)) {
+        host += "DDDDDDDD/";
+        dos += "\\DDDDDDDD";
+    }
+    fs::create_directories(host + "TOODEEP");
+    std::strcpy(path, dos.c_str());
+    const script typed_name = {typed("toodeep"), key::enter};
+    const script picked = {repeat(key::tab, 4), key::down, key::down, key::enter};
+    for (const script *choose : {&typed_name, &picked}) {
+        std::string shown, line;
+        for (const std::string &keys : *choose)
+            queue(keys);
+        pc::test::queue_action([&] {
+            for (const std::string &row : rows(1, 1, 80, 25))
+                shown += row + "\n";
+        });
+        queue(key::enter);
+        pc::test::queue_action([&] { line = trimmed(directory_line()); });
+        queue(key::escape);
+        EXPECT_EQ(dialog.open(name, pattern, path, 20, 5), 0);
+        EXPECT_NE(shown.find("Directory Error"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Could not enter"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("longer than 100"), std::string::npos) << shown;
+        EXPECT_TRUE(line.ends_with("DDDDDDDD")) << line;
+        EXPECT_EQ(cwd(), start);
+    }
+}
+
 // A start in a directory whose DOS name is too long to be given: the dialog
 // still comes back to it, cancelled or accepted elsewhere.
 TEST_F(FileDialog, TheDirectoryComesBackThoughItCannotBeNamed)
