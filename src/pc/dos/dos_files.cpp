@@ -6,6 +6,7 @@
 #include "pc/dos/text_stream.h"
 #include "pc/host/host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace pc {
@@ -55,88 +57,100 @@ bool exists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The spelling in capitals, tried before any other: of all spellings of a name
-// it is the first in byte order, so where it is there, it is the one.
+std::string in_case(std::string_view name, bool upper)
+{
+    std::string out(name);
+    for (char &c : out)
+        if (upper && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+        else if (!upper && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return out;
+}
+
+// Components of names as the user typed them (dos_typed_spelling).
+std::vector<std::string> &typed()
+{
+    static std::vector<std::string> components;
+    return components;
+}
+
+// Names found in other letters, so that the next lookup of one asks for that
+// spelling alone: "folder/name" as asked, and the spelling found.
+std::unordered_map<std::string, std::string> &found_before()
+{
+    static std::unordered_map<std::string, std::string> found;
+    return found;
+}
+
+// The spellings DOS programs and tools write, and the one the user typed: in
+// capitals (of all spellings the first in byte order, so where it is there a
+// reading would find it too), as typed, in lower case.
 bool spelled_otherwise(const std::string &dir, std::string_view name, std::string &found)
 {
-    std::string upper(name);
-    for (char &c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    if (upper == name || !exists(join(dir, upper)))
-        return false;
-    found = std::move(upper);
-    return true;
-}
-
-// For a name of few letters in a large directory, asking for each spelling costs
-// less than reading every name there. They are asked in byte order, capitals
-// first, so the first one there is the one a reading would find. False when a
-// reading costs less; otherwise any tells whether one was found.
-bool try_spellings(const std::string &dir, std::string_view name, bool &any, std::string &found)
-{
-    std::vector<size_t> letters;
-    for (size_t i = 0; i < name.size(); ++i)
-        if ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z'))
-            letters.push_back(i);
-    struct stat st;
-    if (letters.size() > 16 || ::stat(dir.empty() ? "." : dir.c_str(), &st) != 0)
-        return false;
-    // A directory's size grows with its names, by some 24 bytes or more for each.
-    if ((uint64_t{8} << letters.size()) > static_cast<uint64_t>(st.st_size) / 24)
-        return false;
-    std::string spelling(name);
-    const size_t count = letters.size();
-    for (uint32_t choice = 0; choice < (uint32_t{1} << count); ++choice) {
-        for (size_t j = 0; j < count; ++j) {
-            char &c = spelling[letters[j]];
-            bool small = (choice >> (count - 1 - j)) & 1;  // the first letter counts most
-            if (small && c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-            else if (!small && c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-        }
-        if (exists(join(dir, spelling))) {
-            found = spelling;
-            any = true;
+    std::string tried[2] = {in_case(name, true), in_case(name, false)};
+    auto there = [&](const std::string &spelling) {
+        if (spelling == name || !exists(join(dir, spelling)))
+            return false;
+        found = spelling;
+        return true;
+    };
+    if (there(tried[0]))
+        return true;
+    for (const std::string &spelling : typed())
+        if (spelling != tried[0] && spelling != tried[1] && same_letters(spelling, name) && there(spelling))
             return true;
-        }
-    }
-    any = false;
-    return true;
+    return there(tried[1]);
 }
 
-// The spelling of `name` in `dir`: exact if present, else the first entry (in byte
-// order, so the choice never depends on the directory's order) that differs only in
-// case, else the entry that has it as its alias.
-bool find_entry(const std::string &dir, std::string_view name, std::string &found)
+// One reading of the folder: the first entry in byte order (so the choice never
+// depends on the directory's order) that differs from name only in case, else,
+// for a name with a tilde (every alias has one), the entry that has it as its alias.
+bool read_folder_for(const std::string &dir, std::string_view name, std::string &found)
 {
-    // A name given as it was listed (a DOS name in other letters) means the listed file.
-    if (is_dos_name(name) && other_holder_of(dir.empty() ? "." : dir, name, found))
-        return true;
-    std::string exact = join(dir, name);
-    if (exists(exact)) {
-        found = std::string(name);
-        return true;
-    }
-    if (spelled_otherwise(dir, name, found))
-        return true;
-    bool any = false;
-    if (try_spellings(dir, name, any, found))
-        return any || (name.find('~') != std::string_view::npos && host_name_of(dir.empty() ? "." : dir, name, found));
-    DIR *listing = ::opendir(dir.empty() ? "." : dir.c_str());
+    const std::string here = dir.empty() ? "." : dir;
+    DIR *listing = ::opendir(here.c_str());
     if (!listing)
         return false;
+    bool alias = name.find('~') != std::string_view::npos, any = false;
+    std::vector<std::string> names;
     while (dirent *entry = ::readdir(listing)) {
         std::string_view candidate(entry->d_name);
         if (same_letters(candidate, name) && (!any || candidate < std::string_view(found))) {
             found = std::string(candidate);
             any = true;
         }
+        if (alias && candidate != "." && candidate != "..")
+            names.emplace_back(candidate);
     }
+    host_dir_id id;
+    if (!any && alias && host_dir_of(::dirfd(listing), id))
+        any = host_name_among(id, here, names, name, found);
     ::closedir(listing);
-    // Every alias has a tilde: other names never need the directory's names.
-    return any || (name.find('~') != std::string_view::npos && host_name_of(dir.empty() ? "." : dir, name, found));
+    return any;
+}
+
+// The spelling of `name` in `dir`: as given, in capitals, as typed or in lower
+// case; a name to be created stops there. Else the folder is read, once.
+bool find_entry(const std::string &dir, std::string_view name, bool to_create, std::string &found)
+{
+    // A name given as it was listed (a DOS name in other letters) means the listed file.
+    if (is_dos_name(name) && other_holder_of(dir.empty() ? "." : dir, name, found))
+        return true;
+    std::string asked = join(dir, name);
+    if (exists(asked)) {
+        found = std::string(name);
+        return true;
+    }
+    auto known = found_before().find(asked);
+    if (known != found_before().end() && exists(join(dir, known->second))) {
+        found = known->second;
+        return true;
+    }
+    if (!spelled_otherwise(dir, name, found) && (to_create || !read_folder_for(dir, name, found)))
+        return false;
+    found_before()[std::move(asked)] = found;
+    return true;
 }
 
 bool is_root(const std::string &dir)
@@ -273,7 +287,9 @@ bool host_path_of(const char *name, bool for_create, std::string &host_path)
             return false;
         }
         std::string spelling;
-        if (!find_entry(dir, part, spelling) && (given == part || !find_entry(dir, given, spelling))) {
+        bool to_create = last && for_create;
+        if (!find_entry(dir, part, to_create, spelling) &&
+            (given == part || !find_entry(dir, given, to_create, spelling))) {
             if (!(last && for_create)) {
                 errno = ENOENT;
                 return false;
@@ -353,9 +369,21 @@ bool dos_same_file(const char *name1, const char *name2)
 {
     std::string path1, path2;
     struct stat st1, st2;
-    return dos_host_path(name1, false, path1) && dos_host_path(name2, false, path2) &&
+    return dos_host_path(name1, false, path1) && dos_host_path(name2, true, path2) &&
            ::stat(path1.c_str(), &st1) == 0 && ::stat(path2.c_str(), &st2) == 0 && st1.st_dev == st2.st_dev &&
            st1.st_ino == st2.st_ino;
+}
+
+void dos_typed_spelling(const char *name)
+{
+    try {
+        for (std::string_view part :
+             split_components(name && std::strlen(name) >= 2 && name[1] == ':' ? name + 2 : name))
+            if (std::find(typed().begin(), typed().end(), part) == typed().end())
+                typed().emplace_back(part);
+    } catch (const std::bad_alloc &) {
+        // Only a lookup that reads its folder is lost.
+    }
 }
 
 namespace {
