@@ -211,11 +211,11 @@ FILE *stream_over(int handle, const open_mode &m)
 // A FIFO opened for reading waits for a writer, and for writing for a reader: the
 // wait goes through the host, so that the interactive program still answers keys
 // (Escape gives up: EINTR). Once open it reads and writes as a plain open would.
-int open_handle(const std::string &path, int flags)
+// known: what stat() told of the path, null where it is not there.
+int open_handle(const std::string &path, int flags, const struct stat *known)
 {
-    struct stat st;
     int access = flags & O_ACCMODE;
-    if (access == O_RDWR || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))
+    if (access == O_RDWR || !known || !S_ISFIFO(known->st_mode))
         return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     int handle;
     for (;;) {
@@ -238,6 +238,12 @@ int open_handle(const std::string &path, int flags)
     }
     ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     return handle;
+}
+
+int open_handle(const std::string &path, int flags)
+{
+    struct stat st;
+    return open_handle(path, flags, ::stat(path.c_str(), &st) == 0 ? &st : nullptr);
 }
 
 std::string directory_of(const std::string &path)
@@ -314,13 +320,14 @@ FILE *open_file(const char *name, const char *mode)
         return nullptr;
     // DOS opens no directory as a file, in any mode: access denied.
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    bool there = ::stat(path.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) {
         errno = EACCES;
         return nullptr;
     }
     // A text file written afresh (the log) is cut at its first write instead.
     bool cut_later = m.text && (m.flags & O_TRUNC) && (m.flags & O_ACCMODE) == O_WRONLY;
-    int handle = open_handle(path, cut_later ? m.flags & ~O_TRUNC : m.flags);
+    int handle = open_handle(path, cut_later ? m.flags & ~O_TRUNC : m.flags, there ? &st : nullptr);
     if (handle < 0)
         return nullptr;
     if (cut_later) {
@@ -421,8 +428,11 @@ bool follow_dangling(std::string &path)
 bool mounted_alone(const std::string &path)
 {
     struct statx file, dir;
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &file) != 0 ||
-        ::statx(AT_FDCWD, directory_of(path).c_str(), 0, STATX_MNT_ID, &dir) != 0)
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &file) != 0)
+        return false;
+    if (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    if (::statx(AT_FDCWD, directory_of(path).c_str(), 0, STATX_MNT_ID, &dir) != 0)
         return false;
     if (file.stx_mask & dir.stx_mask & STATX_MNT_ID)
         return file.stx_mnt_id != dir.stx_mnt_id;
@@ -433,8 +443,14 @@ bool mounted_alone(const std::string &path)
 
 bool plan_replacement(const std::string &target, replacement &plan)
 {
+    // A name that is no link needs no more asking where it leads.
     struct stat st;
-    if (::stat(target.c_str(), &st) != 0) {
+    if (::lstat(target.c_str(), &st) != 0) {
+        plan.path = target;
+        return errno == ENOENT;
+    }
+    bool link = S_ISLNK(st.st_mode);
+    if (link && ::stat(target.c_str(), &st) != 0) {
         if (errno != ENOENT)
             return false;
         plan.path = target;
@@ -452,16 +468,19 @@ bool plan_replacement(const std::string &target, replacement &plan)
         plan.in_place = true;
         return true;
     }
-    char *real = ::realpath(target.c_str(), nullptr);
-    struct stat real_st;
-    // A link that leads no path to the same file (/proc/self/fd/...) is written through.
-    if (!real || ::stat(real, &real_st) != 0 || real_st.st_dev != st.st_dev || real_st.st_ino != st.st_ino) {
+    plan.path = target;
+    if (link) {
+        char *real = ::realpath(target.c_str(), nullptr);
+        struct stat real_st;
+        // A link that leads no path to the same file (/proc/self/fd/...) is written through.
+        if (!real || ::stat(real, &real_st) != 0 || real_st.st_dev != st.st_dev || real_st.st_ino != st.st_ino) {
+            std::free(real);
+            plan.in_place = true;
+            return true;
+        }
+        plan.path = real;
         std::free(real);
-        plan.in_place = true;
-        return true;
     }
-    plan.path = real;
-    std::free(real);
     if (mounted_alone(plan.path)) {
         plan.in_place = true;
         return true;
