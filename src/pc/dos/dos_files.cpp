@@ -75,12 +75,26 @@ std::vector<std::string> &typed()
     return components;
 }
 
-// Names found in other letters, so that the next lookup of one asks for that
-// spelling alone: "folder/name" as asked, and the spelling found.
-std::unordered_map<std::string, std::string> &found_before()
+// Names found by a reading of their folder, so that the next lookup of one reads
+// it again only where the folder has changed since: "folder/name" as asked, and
+// the spelling found.
+struct found_by_reading {
+    std::string spelling;
+    bool by_alias;
+    dev_t device;
+    ino_t inode;
+    timespec changed;
+};
+std::unordered_map<std::string, found_by_reading> &found_before()
 {
-    static std::unordered_map<std::string, std::string> found;
+    static std::unordered_map<std::string, found_by_reading> found;
     return found;
+}
+
+bool same_folder(const struct stat &st, const found_by_reading &known)
+{
+    return st.st_dev == known.device && st.st_ino == known.inode && st.st_mtim.tv_sec == known.changed.tv_sec &&
+           st.st_mtim.tv_nsec == known.changed.tv_nsec;
 }
 
 // The spellings DOS programs and tools write, and the one the user typed: in
@@ -104,19 +118,24 @@ bool spelled_otherwise(const std::string &dir, std::string_view name, std::strin
 }
 
 // One reading of the folder: the first entry in byte order (so the choice never
-// depends on the directory's order) that differs from name only in case, else,
-// for a name with a tilde (every alias has one), the entry that has it as its alias.
-bool read_folder_for(const std::string &dir, std::string_view name, std::string &found)
+// depends on the directory's order) that differs from name only in case (where
+// letters), else, for a name with a tilde (every alias has one), the entry that
+// has it as its alias.
+bool read_folder_for(const std::string &dir, std::string_view name, bool letters, std::string &found)
 {
     const std::string here = dir.empty() ? "." : dir;
+    bool alias = name.find('~') != std::string_view::npos, any = false;
+    if (!letters && !alias)
+        return false;
     DIR *listing = ::opendir(here.c_str());
     if (!listing)
         return false;
-    bool alias = name.find('~') != std::string_view::npos, any = false;
+    struct stat before;
+    bool dated = ::fstat(::dirfd(listing), &before) == 0;
     std::vector<std::string> names;
     while (dirent *entry = ::readdir(listing)) {
         std::string_view candidate(entry->d_name);
-        if (same_letters(candidate, name) && (!any || candidate < std::string_view(found))) {
+        if (letters && same_letters(candidate, name) && (!any || candidate < std::string_view(found))) {
             found = std::string(candidate);
             any = true;
         }
@@ -124,14 +143,17 @@ bool read_folder_for(const std::string &dir, std::string_view name, std::string 
             names.emplace_back(candidate);
     }
     host_dir_id id;
-    if (!any && alias && host_dir_of(::dirfd(listing), id))
-        any = host_name_among(id, here, names, name, found);
+    bool by_alias = !any && alias && host_dir_of(::dirfd(listing), id) && host_name_among(id, names, name, found);
     ::closedir(listing);
+    any = any || by_alias;
+    if (any && dated)
+        found_before()[join(dir, name)] = {found, by_alias, before.st_dev, before.st_ino, before.st_mtim};
     return any;
 }
 
 // The spelling of `name` in `dir`: as given, in capitals, as typed or in lower
-// case; a name to be created stops there. Else the folder is read, once.
+// case; else the folder is read, once, but for a name to be created in other
+// letters than these.
 bool find_entry(const std::string &dir, std::string_view name, bool to_create, std::string &found)
 {
     // A name given as it was listed (a DOS name in other letters) means the listed file.
@@ -142,15 +164,16 @@ bool find_entry(const std::string &dir, std::string_view name, bool to_create, s
         found = std::string(name);
         return true;
     }
+    if (spelled_otherwise(dir, name, found))
+        return true;
     auto known = found_before().find(asked);
-    if (known != found_before().end() && exists(join(dir, known->second))) {
-        found = known->second;
+    struct stat st;
+    if (known != found_before().end() && ::stat(dir.empty() ? "." : dir.c_str(), &st) == 0 &&
+        same_folder(st, known->second) && (!to_create || known->second.by_alias)) {
+        found = known->second.spelling;
         return true;
     }
-    if (!spelled_otherwise(dir, name, found) && (to_create || !read_folder_for(dir, name, found)))
-        return false;
-    found_before()[std::move(asked)] = found;
-    return true;
+    return read_folder_for(dir, name, !to_create, found);
 }
 
 bool is_root(const std::string &dir)

@@ -569,8 +569,8 @@ bool host_name_of(const std::string &dir, std::string_view dos_name, std::string
     return false;
 }
 
-bool host_name_among(host_dir_id id, const std::string &dir, const std::vector<std::string> &names,
-                     std::string_view dos_name, std::string &host_name)
+bool host_name_among(host_dir_id id, const std::vector<std::string> &names, std::string_view dos_name,
+                     std::string &host_name)
 {
     std::vector<std::string> dos;
     dos_names_in(id, names, true, dos);
@@ -578,11 +578,11 @@ bool host_name_among(host_dir_id id, const std::string &dir, const std::vector<s
     int64_t known = d.of_dos(capitals(dos_name));
     if (known < 0)
         return false;
-    std::string holder(d.host(static_cast<uint32_t>(known)));
-    struct stat st;
-    if (::lstat(join(dir, holder).c_str(), &st) != 0)
+    // A name whose entry has gone keeps its DOS name for the run.
+    std::string_view holder = d.host(static_cast<uint32_t>(known));
+    if (std::find(names.begin(), names.end(), holder) == names.end())
         return false;
-    host_name = std::move(holder);
+    host_name = std::string(holder);
     return true;
 }
 

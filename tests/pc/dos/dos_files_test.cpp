@@ -172,6 +172,7 @@ TEST_F(DosFiles, WritingTakesTheSpellingsProgramsWrite)
 {
     write_text("lower.txt", "lower.txt");
     write_text("Typed Name.Txt", "Typed Name.Txt");
+    write_text("SHOTS/Long name.txt", "Long name.txt");
     pc::dos_typed_spelling("Typed Name.Txt");
     // clang-format off
     struct {
@@ -183,6 +184,7 @@ TEST_F(DosFiles, WritingTakesTheSpellingsProgramsWrite)
         {"Exact.raw", "EXACT.RAW", "exact.raw"},
         {"LOWER.txt", "lower.txt", nullptr},
         {"typed name.txt", "Typed Name.Txt", nullptr},
+        {"shots\\longna~1.txt", "SHOTS/Long name.txt", nullptr},  // an alias names its long name's file
         {"mixed.TXT", "mixed.TXT", "Mixed.Txt"},
         {"dup.a", "dup.a", "DUP.a"},
     };
