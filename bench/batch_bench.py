@@ -4,8 +4,9 @@ same RAW in the same folder: what a batch over a big folder of screenshots pays
 for each picture. The RAW is named in several ways: an 8.3 name, a long name and a
 short mixed-case name as spelled, a long name by its alias, a long name in other
 letters than the host's, a long name that is not there; and a PCX that replaces
-an older one, against cp over an older copy. Runs of the contenders alternate;
-each writes a new file every run (but the replacing ones). Prints the median
+an older one (also one of noise, larger than its RAW), against cp over an older
+copy. Runs of the contenders alternate; each writes a new file every run (but
+the replacing ones). Prints the median
 times, the ratio to cp and, where strace is installed, the system calls and
 folder reads (getdents64) of one run.
 
@@ -15,6 +16,7 @@ folder reads (getdents64) of one run.
 BATCH_SIZES=1000,10000 picks the folder sizes.
 """
 import os
+import random
 import re
 import shutil
 import statistics
@@ -36,12 +38,13 @@ CASES = {
     "other letters": (["ZORVANIS Screenshot.RAW", "/c"], 1, ["zorvanis screenshot.pcx"], "Zorvanis screenshot.raw"),
     "missing long": (["Missing screenshot.raw", "/c"], 0, [], "Zorvanis screenshot.raw"),
     "replacing": (["pic001", "/c"], 1, None, "PIC001.RAW"),
+    "replacing big": (["noise", "/c"], 1, None, "NOISE.RAW"),  # a PCX larger than its RAW
 }
 
 
 def fill(folder, entries):
     """The samples and others up to entries: half long names, half 8.3 names."""
-    for i in range(entries - 3):
+    for i in range(entries - 4):
         name = f"Screenshot of level {i:06d}.raw" if i % 2 else f"P{i:06d}.RAW"
         with open(os.path.join(folder, name), "wb") as f:
             f.write(b"x")
@@ -92,6 +95,8 @@ def main():
             raw = os.path.join(work, "PIC001.RAW")
             for other in ("Zorvanis screenshot.raw", "Zorvanis.raw"):
                 shutil.copyfile(raw, os.path.join(work, other))
+            with open(os.path.join(work, "NOISE.RAW"), "wb") as f:
+                f.write(random.Random(1).randbytes(640 * 480 * 3))
             fill(work, entries)
             print(f"  {entries} entries:")
             for case, (args, ok_status, made, copied) in CASES.items():
