@@ -6,9 +6,8 @@ short mixed-case name as spelled, a long name by its alias, a long name in other
 letters than the host's, a long name that is not there; and a PCX that replaces
 an older one (also one of noise, larger than its RAW), against cp over an older
 copy. Runs of the contenders alternate; each writes a new file every run (but
-the replacing ones). Prints the median
-times, the ratio to cp and, where strace is installed, the system calls and
-folder reads (getdents64) of one run.
+the replacing ones). Prints the median times, the ratio to cp and, where strace
+is installed, the system calls and folder reads (getdents64) of one run.
 
     bench/batch_bench.py [build-dir] [runs] [other-build-dir...]
         (default: build/release, 31; other builds run alternated with the first)
