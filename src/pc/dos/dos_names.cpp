@@ -572,8 +572,9 @@ bool host_name_of(const std::string &dir, std::string_view dos_name, std::string
 bool host_name_among(host_dir_id id, const std::vector<std::string> &names, std::string_view dos_name,
                      std::string &host_name)
 {
-    std::vector<std::string> dos;
-    dos_names_in(id, names, true, dos);
+    std::vector<std::string_view> views(names.begin(), names.end());
+    std::vector<uint32_t> records;
+    dos_records_in(id, views, true, records);
     const directory_names &d = names_of(id);
     int64_t known = d.of_dos(capitals(dos_name));
     if (known < 0)
