@@ -100,17 +100,19 @@ const char *last_component(const char *name)
 
 void name_after_long_name(char *&pcx_name);
 
-// A name is found as typed, though it goes on in lower case: with the extension
-// it is given in either case, where it has none.
+// A name is found as typed, though it goes on in lower case: where it has no
+// extension, with the one it is given, in the case of its last letter.
 void note_typed(const char *name, const char *extension)
 {
-    pc::dos_typed_spelling(name);
-    if (std::strchr(name, '.'))
+    if (std::strchr(name, '.')) {
+        pc::dos_typed_spelling(name);
         return;
+    }
     std::string with = std::string(name) + "." + extension;
-    pc::dos_typed_spelling(with.c_str());
-    for (size_t i = with.size() - 3; i < with.size(); ++i)
-        with[i] = static_cast<char>(with[i] - ('a' - 'A'));
+    size_t last = with.find_last_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", with.size() - 5);
+    if (last != std::string::npos && with[last] <= 'Z')
+        for (size_t i = with.size() - 3; i < with.size(); ++i)
+            with[i] = static_cast<char>(with[i] - ('a' - 'A'));
     pc::dos_typed_spelling(with.c_str());
 }
 

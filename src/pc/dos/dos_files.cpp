@@ -97,9 +97,9 @@ bool same_folder(const struct stat &st, const found_by_reading &known)
            st.st_mtim.tv_nsec == known.changed.tv_nsec;
 }
 
-// The spellings DOS programs and tools write, and the one the user typed: in
+// The spelling the user typed, then those DOS programs and tools write: in
 // capitals (of all spellings the first in byte order, so where it is there a
-// reading would find it too), as typed, in lower case.
+// reading would find it too), in lower case.
 bool spelled_otherwise(const std::string &dir, std::string_view name, std::string &found)
 {
     std::string tried[2] = {in_case(name, true), in_case(name, false)};
@@ -109,12 +109,10 @@ bool spelled_otherwise(const std::string &dir, std::string_view name, std::strin
         found = spelling;
         return true;
     };
-    if (there(tried[0]))
-        return true;
     for (const std::string &spelling : typed())
         if (spelling != tried[0] && spelling != tried[1] && same_letters(spelling, name) && there(spelling))
             return true;
-    return there(tried[1]);
+    return there(tried[0]) || there(tried[1]);
 }
 
 // One reading of the folder: the first entry in byte order (so the choice never
@@ -151,7 +149,7 @@ bool read_folder_for(const std::string &dir, std::string_view name, bool letters
     return any;
 }
 
-// The spelling of `name` in `dir`: as given, in capitals, as typed or in lower
+// The spelling of `name` in `dir`: as given, as typed, in capitals or in lower
 // case; else the folder is read, once, but for a name to be created in other
 // letters than these.
 bool find_entry(const std::string &dir, std::string_view name, bool to_create, std::string &found)

@@ -1,8 +1,8 @@
 // Files by DOS names on the host file system.
 //
 // A DOS name uses "\" or "/" between directories and may start with a drive; "C:"
-// is the host's root. Each component is looked up as given, in capitals, as the
-// user typed it and in lower case; a name to be read that is none of these is
+// is the host's root. Each component is looked up as given, as the user typed
+// it, in capitals and in lower case; a name to be read that is none of these is
 // found in any other letters, or as the alias of a long name (dos_names.h), by
 // one reading of its folder. A file to be created is not read for: where only
 // another mix of cases is there, the new file is written beside it.
