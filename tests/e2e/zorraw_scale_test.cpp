@@ -29,6 +29,7 @@ const std::string success = "   Conversion Successful\n";
 struct host_calls {
     int folder_reads = 0;  // folders opened to be read
     int failed_lookups = 0;
+    int handlers_set = 0;  // sigaction calls
 };
 
 class ZorrawScale : public ::testing::Test {
@@ -50,7 +51,8 @@ protected:
     host_calls traced(const std::vector<std::string> &args, const std::string &out, int status)
     {
         std::vector<std::string> argv = {
-            "-f", "-qq", "-o", "trace.txt", "-e", "trace=openat,getdents64,newfstatat,statx,access", ZORRAW_EXE};
+            "-f",      "-qq", "-o", "trace.txt", "-e", "trace=openat,getdents64,newfstatat,statx,access,rt_sigaction",
+            ZORRAW_EXE};
         argv.insert(argv.end(), args.begin(), args.end());
         // The leak checker does not work under ptrace, and would end the run with status 1.
         auto r = run_process("/usr/bin/strace", argv, process_options{{{"ASAN_OPTIONS", "detect_leaks=0"}}, {}});
@@ -58,11 +60,13 @@ protected:
         EXPECT_EQ(r.out, out) << args[0];
         host_calls calls;
         std::string trace = read_text("trace.txt");
-        std::regex folder("O_DIRECTORY"), failed("= -1 ENOENT");
+        std::regex folder("O_DIRECTORY"), failed("= -1 ENOENT"), handler("rt_sigaction\\(");
         calls.folder_reads = static_cast<int>(
             std::distance(std::sregex_iterator(trace.begin(), trace.end(), folder), std::sregex_iterator()));
         calls.failed_lookups = static_cast<int>(
             std::distance(std::sregex_iterator(trace.begin(), trace.end(), failed), std::sregex_iterator()));
+        calls.handlers_set = static_cast<int>(
+            std::distance(std::sregex_iterator(trace.begin(), trace.end(), handler), std::sregex_iterator()));
         EXPECT_EQ(calls.folder_reads > 0, trace.find("getdents64") != std::string::npos) << trace;
         return calls;
     }
@@ -99,6 +103,9 @@ TEST_F(ZorrawScale, ANameAsSpeltReadsNoFolderAndAnyOtherOneAtMost)
         EXPECT_EQ(calls.folder_reads, c.folder_reads) << c.args[0];
         // A few spellings of each name, never each mix of cases of its letters.
         EXPECT_LT(calls.failed_lookups, 40) << c.args[0];
+        // The temporary file's handlers: each of the 22 signals that end a program
+        // set once to take it and once to give it back, and a few at the start.
+        EXPECT_LE(calls.handlers_set, 2 * 22 + 8) << c.args[0];
     }
 }
 
