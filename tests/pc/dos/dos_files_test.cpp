@@ -164,8 +164,8 @@ TEST_F(DosFiles, DriveCIsTheHostRoot)
     }
 }
 
-// A file written takes the spelling of one there as given, in capitals, as the
-// user typed it or in lower case, the spellings programs write; no folder is read
+// A file written takes the spelling of one there as given, as the user typed it,
+// in capitals or in lower case, the spellings programs write; no folder is read
 // for it, so one in another mix of cases is left alone and the new one written
 // beside it.
 TEST_F(DosFiles, WritingTakesTheSpellingsProgramsWrite)
