@@ -4,6 +4,7 @@
 #include "common/genutil.h"
 #include "commonsv/svga.h"
 #include "converter/zorpic.h"
+#include "pc/dos/dos_files.h"
 #include "pc/dos/dos_long_names.h"
 #include "pc/rtl/conio.h"
 #include "pc/rtl/farheap.h"
@@ -99,6 +100,22 @@ const char *last_component(const char *name)
 
 void name_after_long_name(char *&pcx_name);
 
+// A name is found as typed, though it goes on in lower case: where it has no
+// extension, with the one it is given, in the case of its last letter.
+void note_typed(const char *name, const char *extension)
+{
+    if (std::strchr(name, '.')) {
+        pc::dos_typed_spelling(name);
+        return;
+    }
+    std::string with = std::string(name) + "." + extension;
+    size_t last = with.find_last_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", with.size() - 5);
+    if (last != std::string::npos && with[last] <= 'Z')
+        for (size_t i = with.size() - 3; i < with.size(); ++i)
+            with[i] = static_cast<char>(with[i] - ('a' - 'A'));
+    pc::dos_typed_spelling(with.c_str());
+}
+
 bool pcx_name_given = false;  // by "/p:", not derived from a RAW name
 
 void take_pcx_name(const char *name)
@@ -132,11 +149,16 @@ void take_raw_name(const char *name)
 // name: the alias with "pcx" in place of "raw" may be another picture's.
 void name_after_long_name(char *&pcx_name)
 {
+    // Only an alias (every one has a tilde) or a name ending in a dot ("LOWER." is
+    // LOWER) can stand for a long name of other characters than its own.
+    const char *given = last_component(raw_filename);
+    size_t length = std::strlen(given);
+    if (!std::strchr(given, '~') && (length == 0 || given[length - 1] != '.'))
+        return;
     char long_name[pc::max_long_path];
     if (pc::get_long_name(raw_filename, long_name, sizeof long_name) != 0)
         return;
     const char *own = last_component(long_name);
-    const char *given = last_component(raw_filename);
     std::string derived(raw_filename, static_cast<size_t>(given - raw_filename));
     derived += own;
     lower_case(derived.data());
@@ -187,6 +209,10 @@ int main(int argc, char *argv[])
     bool display = false, convert = false, menu = false;
     for (int i = 1; i < argc; ++i) {
         char *arg = argv[i];
+        if (arg[0] == '/' && (arg[1] == 'p' || arg[1] == 'P') && arg[2] == ':')
+            note_typed(arg + 3, "pcx");
+        else if (arg[0] != '/' || std::strchr(arg + 1, '/'))
+            note_typed(arg, "raw");
         lower_case(arg);
         if (!std::strcmp(arg, "/v") || !std::strcmp(arg, "/d")) {
             display = true;

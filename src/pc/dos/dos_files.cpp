@@ -7,6 +7,7 @@
 #include "pc/dos/text_stream.h"
 #include "pc/host/host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace pc {
@@ -56,88 +58,121 @@ bool exists(const std::string &path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// The spelling in capitals, tried before any other: of all spellings of a name
-// it is the first in byte order, so where it is there, it is the one.
+std::string in_case(std::string_view name, bool upper)
+{
+    std::string out(name);
+    for (char &c : out)
+        if (upper && c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+        else if (!upper && c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return out;
+}
+
+// Components of names as the user typed them (dos_typed_spelling).
+std::vector<std::string> &typed()
+{
+    static std::vector<std::string> components;
+    return components;
+}
+
+// Names found by a reading of their folder, so that the next lookup of one reads
+// it again only where the folder has changed since: "folder/name" as asked, and
+// the spelling found.
+struct found_by_reading {
+    std::string spelling;
+    bool by_alias;
+    dev_t device;
+    ino_t inode;
+    timespec changed;
+};
+std::unordered_map<std::string, found_by_reading> &found_before()
+{
+    static std::unordered_map<std::string, found_by_reading> found;
+    return found;
+}
+
+bool same_folder(const struct stat &st, const found_by_reading &known)
+{
+    return st.st_dev == known.device && st.st_ino == known.inode && st.st_mtim.tv_sec == known.changed.tv_sec &&
+           st.st_mtim.tv_nsec == known.changed.tv_nsec;
+}
+
+// The spelling the user typed, then those DOS programs and tools write: in
+// capitals (of all spellings the first in byte order, so where it is there a
+// reading would find it too), in lower case.
 bool spelled_otherwise(const std::string &dir, std::string_view name, std::string &found)
 {
-    std::string upper(name);
-    for (char &c : upper)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 32);
-    if (upper == name || !exists(join(dir, upper)))
-        return false;
-    found = std::move(upper);
-    return true;
-}
-
-// For a name of few letters in a large directory, asking for each spelling costs
-// less than reading every name there. They are asked in byte order, capitals
-// first, so the first one there is the one a reading would find. False when a
-// reading costs less; otherwise any tells whether one was found.
-bool try_spellings(const std::string &dir, std::string_view name, bool &any, std::string &found)
-{
-    std::vector<size_t> letters;
-    for (size_t i = 0; i < name.size(); ++i)
-        if ((name[i] >= 'a' && name[i] <= 'z') || (name[i] >= 'A' && name[i] <= 'Z'))
-            letters.push_back(i);
-    struct stat st;
-    if (letters.size() > 16 || ::stat(dir.empty() ? "." : dir.c_str(), &st) != 0)
-        return false;
-    // A directory's size grows with its names, by some 24 bytes or more for each.
-    if ((uint64_t{8} << letters.size()) > static_cast<uint64_t>(st.st_size) / 24)
-        return false;
-    std::string spelling(name);
-    const size_t count = letters.size();
-    for (uint32_t choice = 0; choice < (uint32_t{1} << count); ++choice) {
-        for (size_t j = 0; j < count; ++j) {
-            char &c = spelling[letters[j]];
-            bool small = (choice >> (count - 1 - j)) & 1;  // the first letter counts most
-            if (small && c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-            else if (!small && c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-        }
-        if (exists(join(dir, spelling))) {
-            found = spelling;
-            any = true;
+    std::string tried[2] = {in_case(name, true), in_case(name, false)};
+    auto there = [&](const std::string &spelling) {
+        if (spelling == name || !exists(join(dir, spelling)))
+            return false;
+        found = spelling;
+        return true;
+    };
+    for (const std::string &spelling : typed())
+        if (spelling != tried[0] && spelling != tried[1] && same_letters(spelling, name) && there(spelling))
             return true;
-        }
-    }
-    any = false;
-    return true;
+    return there(tried[0]) || there(tried[1]);
 }
 
-// The spelling of `name` in `dir`: exact if present, else the first entry (in byte
-// order, so the choice never depends on the directory's order) that differs only in
-// case, else the entry that has it as its alias.
-bool find_entry(const std::string &dir, std::string_view name, std::string &found)
+// One reading of the folder: the first entry in byte order (so the choice never
+// depends on the directory's order) that differs from name only in case (where
+// letters), else, for a name with a tilde (every alias has one), the entry that
+// has it as its alias.
+bool read_folder_for(const std::string &dir, std::string_view name, bool letters, std::string &found)
+{
+    const std::string here = dir.empty() ? "." : dir;
+    bool alias = name.find('~') != std::string_view::npos, any = false;
+    if (!letters && !alias)
+        return false;
+    DIR *listing = ::opendir(here.c_str());
+    if (!listing)
+        return false;
+    struct stat before;
+    bool dated = ::fstat(::dirfd(listing), &before) == 0;
+    std::vector<std::string> names;
+    while (dirent *entry = ::readdir(listing)) {
+        std::string_view candidate(entry->d_name);
+        if (letters && same_letters(candidate, name) && (!any || candidate < std::string_view(found))) {
+            found = std::string(candidate);
+            any = true;
+        }
+        if (alias && candidate != "." && candidate != "..")
+            names.emplace_back(candidate);
+    }
+    host_dir_id id;
+    bool by_alias = !any && alias && host_dir_of(::dirfd(listing), id) && host_name_among(id, names, name, found);
+    ::closedir(listing);
+    any = any || by_alias;
+    if (any && dated)
+        found_before()[join(dir, name)] = {found, by_alias, before.st_dev, before.st_ino, before.st_mtim};
+    return any;
+}
+
+// The spelling of `name` in `dir`: as given, as typed, in capitals or in lower
+// case; else the folder is read, once, but for a name to be created in other
+// letters than these.
+bool find_entry(const std::string &dir, std::string_view name, bool to_create, std::string &found)
 {
     // A name given as it was listed (a DOS name in other letters) means the listed file.
     if (is_dos_name(name) && other_holder_of(dir.empty() ? "." : dir, name, found))
         return true;
-    std::string exact = join(dir, name);
-    if (exists(exact)) {
+    std::string asked = join(dir, name);
+    if (exists(asked)) {
         found = std::string(name);
         return true;
     }
     if (spelled_otherwise(dir, name, found))
         return true;
-    bool any = false;
-    if (try_spellings(dir, name, any, found))
-        return any || (name.find('~') != std::string_view::npos && host_name_of(dir.empty() ? "." : dir, name, found));
-    DIR *listing = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!listing)
-        return false;
-    while (dirent *entry = ::readdir(listing)) {
-        std::string_view candidate(entry->d_name);
-        if (same_letters(candidate, name) && (!any || candidate < std::string_view(found))) {
-            found = std::string(candidate);
-            any = true;
-        }
+    auto known = found_before().find(asked);
+    struct stat st;
+    if (known != found_before().end() && ::stat(dir.empty() ? "." : dir.c_str(), &st) == 0 &&
+        same_folder(st, known->second) && (!to_create || known->second.by_alias)) {
+        found = known->second.spelling;
+        return true;
     }
-    ::closedir(listing);
-    // Every alias has a tilde: other names never need the directory's names.
-    return any || (name.find('~') != std::string_view::npos && host_name_of(dir.empty() ? "." : dir, name, found));
+    return read_folder_for(dir, name, !to_create, found);
 }
 
 bool is_root(const std::string &dir)
@@ -198,11 +233,11 @@ FILE *stream_over(int handle, const open_mode &m)
 // A FIFO opened for reading waits for a writer, and for writing for a reader: the
 // wait goes through the host, so that the interactive program still answers keys
 // (Escape gives up: EINTR). Once open it reads and writes as a plain open would.
-int open_handle(const std::string &path, int flags)
+// known: what stat() told of the path, null where it is not there.
+int open_handle(const std::string &path, int flags, const struct stat *known)
 {
-    struct stat st;
     int access = flags & O_ACCMODE;
-    if (access == O_RDWR || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))
+    if (access == O_RDWR || !known || !S_ISFIFO(known->st_mode))
         return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
     int handle;
     for (;;) {
@@ -225,6 +260,12 @@ int open_handle(const std::string &path, int flags)
     }
     ::fcntl(handle, F_SETFL, ::fcntl(handle, F_GETFL) & ~O_NONBLOCK);
     return handle;
+}
+
+int open_handle(const std::string &path, int flags)
+{
+    struct stat st;
+    return open_handle(path, flags, ::stat(path.c_str(), &st) == 0 ? &st : nullptr);
 }
 
 std::string directory_of(const std::string &path)
@@ -274,7 +315,9 @@ bool host_path_of(const char *name, bool for_create, std::string &host_path)
             return false;
         }
         std::string spelling;
-        if (!find_entry(dir, part, spelling) && (given == part || !find_entry(dir, given, spelling))) {
+        bool to_create = last && for_create;
+        if (!find_entry(dir, part, to_create, spelling) &&
+            (given == part || !find_entry(dir, given, to_create, spelling))) {
             if (!(last && for_create)) {
                 errno = ENOENT;
                 return false;
@@ -299,13 +342,14 @@ FILE *open_file(const char *name, const char *mode)
         return nullptr;
     // DOS opens no directory as a file, in any mode: access denied.
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    bool there = ::stat(path.c_str(), &st) == 0;
+    if (there && S_ISDIR(st.st_mode)) {
         errno = EACCES;
         return nullptr;
     }
     // A text file written afresh (the log) is cut at its first write instead.
     bool cut_later = m.text && (m.flags & O_TRUNC) && (m.flags & O_ACCMODE) == O_WRONLY;
-    int handle = open_handle(path, cut_later ? m.flags & ~O_TRUNC : m.flags);
+    int handle = open_handle(path, cut_later ? m.flags & ~O_TRUNC : m.flags, there ? &st : nullptr);
     if (handle < 0)
         return nullptr;
     if (cut_later) {
@@ -354,9 +398,21 @@ bool dos_same_file(const char *name1, const char *name2)
 {
     std::string path1, path2;
     struct stat st1, st2;
-    return dos_host_path(name1, false, path1) && dos_host_path(name2, false, path2) &&
+    return dos_host_path(name1, false, path1) && dos_host_path(name2, true, path2) &&
            ::stat(path1.c_str(), &st1) == 0 && ::stat(path2.c_str(), &st2) == 0 && st1.st_dev == st2.st_dev &&
            st1.st_ino == st2.st_ino;
+}
+
+void dos_typed_spelling(const char *name)
+{
+    try {
+        for (std::string_view part :
+             split_components(name && std::strlen(name) >= 2 && name[1] == ':' ? name + 2 : name))
+            if (std::find(typed().begin(), typed().end(), part) == typed().end())
+                typed().emplace_back(part);
+    } catch (const std::bad_alloc &) {
+        // Only a lookup that reads its folder is lost.
+    }
 }
 
 namespace {
@@ -394,8 +450,11 @@ bool follow_dangling(std::string &path)
 bool mounted_alone(const std::string &path)
 {
     struct statx file, dir;
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &file) != 0 ||
-        ::statx(AT_FDCWD, directory_of(path).c_str(), 0, STATX_MNT_ID, &dir) != 0)
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_MNT_ID, &file) != 0)
+        return false;
+    if (file.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (file.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    if (::statx(AT_FDCWD, directory_of(path).c_str(), 0, STATX_MNT_ID, &dir) != 0)
         return false;
     if (file.stx_mask & dir.stx_mask & STATX_MNT_ID)
         return file.stx_mnt_id != dir.stx_mnt_id;
@@ -406,8 +465,14 @@ bool mounted_alone(const std::string &path)
 
 bool plan_replacement(const std::string &target, replacement &plan)
 {
+    // A name that is no link needs no more asking where it leads.
     struct stat st;
-    if (::stat(target.c_str(), &st) != 0) {
+    if (::lstat(target.c_str(), &st) != 0) {
+        plan.path = target;
+        return errno == ENOENT;
+    }
+    bool link = S_ISLNK(st.st_mode);
+    if (link && ::stat(target.c_str(), &st) != 0) {
         if (errno != ENOENT)
             return false;
         plan.path = target;
@@ -425,16 +490,19 @@ bool plan_replacement(const std::string &target, replacement &plan)
         plan.in_place = true;
         return true;
     }
-    char *real = ::realpath(target.c_str(), nullptr);
-    struct stat real_st;
-    // A link that leads no path to the same file (/proc/self/fd/...) is written through.
-    if (!real || ::stat(real, &real_st) != 0 || real_st.st_dev != st.st_dev || real_st.st_ino != st.st_ino) {
+    plan.path = target;
+    if (link) {
+        char *real = ::realpath(target.c_str(), nullptr);
+        struct stat real_st;
+        // A link that leads no path to the same file (/proc/self/fd/...) is written through.
+        if (!real || ::stat(real, &real_st) != 0 || real_st.st_dev != st.st_dev || real_st.st_ino != st.st_ino) {
+            std::free(real);
+            plan.in_place = true;
+            return true;
+        }
+        plan.path = real;
         std::free(real);
-        plan.in_place = true;
-        return true;
     }
-    plan.path = real;
-    std::free(real);
     if (mounted_alone(plan.path)) {
         plan.in_place = true;
         return true;

@@ -1,10 +1,11 @@
 // Files by DOS names on the host file system.
 //
 // A DOS name uses "\" or "/" between directories and may start with a drive; "C:"
-// is the host's root. Each component is looked up case-insensitively when no exact
-// match exists, so the upper-case names of DOS files are found from any spelling,
-// and a file created where one of another spelling exists takes that spelling.
-// Failing both, a component may be the alias of a long name (dos_names.h).
+// is the host's root. Each component is looked up as given, as the user typed
+// it, in capitals and in lower case; a name to be read that is none of these is
+// found in any other letters, or as the alias of a long name (dos_names.h), by
+// one reading of its folder. A file to be created is not read for: where only
+// another mix of cases is there, the new file is written beside it.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -20,8 +21,14 @@ FILE *dos_fopen(const char *name, const char *mode);
 // device), INT32_MAX for any length past 31 bits.
 int32_t dos_filelength(FILE *stream);
 
-// True when both names lead to one existing file (any spelling, links included).
+// True when both names lead to one existing file (links included): the first
+// looked up as a file to read, the second as one about to be written.
 bool dos_same_file(const char *name1, const char *name2);
+
+// A name as the user typed it, for a program that goes on with it in other
+// letters (zorraw lower-cases its arguments): its components are tried in that
+// spelling too, so a host name in mixed case is found without reading its folder.
+void dos_typed_spelling(const char *name);
 
 // A file written under a temporary name in the target's directory. Only
 // dos_close_new() with keep puts it in place of the target, in one step, so a

@@ -569,10 +569,29 @@ bool host_name_of(const std::string &dir, std::string_view dos_name, std::string
     return false;
 }
 
+bool host_name_among(host_dir_id id, const std::vector<std::string> &names, std::string_view dos_name,
+                     std::string &host_name)
+{
+    std::vector<std::string_view> views(names.begin(), names.end());
+    std::vector<uint32_t> records;
+    dos_records_in(id, views, true, records);
+    const directory_names &d = names_of(id);
+    int64_t known = d.of_dos(capitals(dos_name));
+    if (known < 0)
+        return false;
+    // A name whose entry has gone keeps its DOS name for the run.
+    std::string_view holder = d.host(static_cast<uint32_t>(known));
+    if (std::find(names.begin(), names.end(), holder) == names.end())
+        return false;
+    host_name = std::string(holder);
+    return true;
+}
+
 bool other_holder_of(const std::string &dir, std::string_view dos_name, std::string &host_name)
 {
     host_dir_id id;
-    if (!host_dir_of(dir, id))
+    // No directory named yet (a conversion), nothing to ask the host.
+    if (table().empty() || !host_dir_of(dir, id))
         return false;
     auto known = table().find({id.device, id.inode, id.born});
     if (known == table().end())

@@ -56,6 +56,11 @@ bool dos_name_of(const std::string &dir, const std::string &host_name, std::stri
 // The entry of the host directory dir whose DOS name is dos_name (any case).
 bool host_name_of(const std::string &dir, std::string_view dos_name, std::string &host_name);
 
+// The same, from the names just read of the directory (all it holds), so that
+// it is read once.
+bool host_name_among(host_dir_id dir, const std::vector<std::string> &names, std::string_view dos_name,
+                     std::string &host_name);
+
 // The same, but only from what is known already of dir's names (nothing is read),
 // and only for a host name other than dos_name itself: where "a.raw" is listed as
 // A.RAW but names a file of its own, the DOS name must win.

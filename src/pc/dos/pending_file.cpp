@@ -112,22 +112,33 @@ bool hold_pending_file(const char *path)
         exit_hook = true;
         std::atexit(remove_at_exit);  // an exit while a file is held (a failure report) takes it too
     }
+    // Each handler goes in as the one it replaces comes out, one call a signal;
+    // the signals are held meanwhile (create_pending_file), so none meets a
+    // handler that is put back.
+    struct sigaction mine {};
+    mine.sa_sigaction = on_signal;
+    mine.sa_flags = SA_SIGINFO;
+    sigemptyset(&mine.sa_mask);
+    for (int s : caught_signals)
+        sigaddset(&mine.sa_mask, s);
     for (int i = 0; i < signal_count; ++i) {
         struct sigaction found;
-        catching[i] = false;
-        if (::sigaction(caught_signals[i], nullptr, &found) != 0)
+        catching[i] = ::sigaction(caught_signals[i], &mine, &found) == 0;
+        if (!catching[i])
             continue;
         // An ignored signal (nohup) ends nothing.
-        if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN)
+        if (!(found.sa_flags & SA_SIGINFO) && found.sa_handler == SIG_IGN) {
+            ::sigaction(caught_signals[i], &found, nullptr);
+            catching[i] = false;
             continue;
+        }
         previous[i] = found;
-        struct sigaction mine {};
-        mine.sa_sigaction = on_signal;
-        mine.sa_flags = SA_SIGINFO | (found.sa_flags & SA_RESTART);
-        sigemptyset(&mine.sa_mask);
-        for (int s : caught_signals)
-            sigaddset(&mine.sa_mask, s);
-        catching[i] = ::sigaction(caught_signals[i], &mine, nullptr) == 0;
+        // A default action ends the program: whether a call restarts does not matter then.
+        if (found.sa_flags & SA_RESTART) {
+            struct sigaction restarting = mine;
+            restarting.sa_flags |= SA_RESTART;
+            ::sigaction(caught_signals[i], &restarting, nullptr);
+        }
     }
     return true;
 }
@@ -163,16 +174,26 @@ int create_pending_file(const char *path, mode_t mode)
 void release_pending_file()
 {
     holding = 0;
+    sigset_t held, before;
+    sigemptyset(&held);
+    for (int s : caught_signals)
+        sigaddset(&held, s);
+    bool blocked = false;
     for (int i = 0; i < signal_count; ++i) {
         if (!catching[i])
             continue;
         catching[i] = false;
+        // Held while the one found goes back, so that none meets it where a
+        // handler installed over this one since must stay, and is put back.
+        if (!blocked)
+            blocked = ::sigprocmask(SIG_BLOCK, &held, &before) == 0;
         struct sigaction now;
-        // A handler installed over this one since stays.
-        if (::sigaction(caught_signals[i], nullptr, &now) == 0 && (now.sa_flags & SA_SIGINFO) &&
-            now.sa_sigaction == on_signal)
-            ::sigaction(caught_signals[i], &previous[i], nullptr);
+        if (::sigaction(caught_signals[i], &previous[i], &now) == 0 &&
+            !((now.sa_flags & SA_SIGINFO) && now.sa_sigaction == on_signal))
+            ::sigaction(caught_signals[i], &now, nullptr);
     }
+    if (blocked)
+        ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace pc

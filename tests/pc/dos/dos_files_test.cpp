@@ -164,14 +164,48 @@ TEST_F(DosFiles, DriveCIsTheHostRoot)
     }
 }
 
-TEST_F(DosFiles, WritingTakesTheSpellingOfAnExistingFile)
+// A file written takes the spelling of one there as given, as the user typed it,
+// in capitals or in lower case, the spellings programs write; no folder is read
+// for it, so one in another mix of cases is left alone and the new one written
+// beside it.
+TEST_F(DosFiles, WritingTakesTheSpellingsProgramsWrite)
 {
-    FILE *f = pc::dos_fopen("mixed.TXT", "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("new", f);
-    std::fclose(f);
-    EXPECT_EQ(read_text("Mixed.Txt"), "new");
-    EXPECT_FALSE(fs::exists("mixed.TXT"));
+    write_text("lower.txt", "lower.txt");
+    write_text("Typed Name.Txt", "Typed Name.Txt");
+    write_text("SHOTS/Long name.txt", "Long name.txt");
+    pc::dos_typed_spelling("Typed Name.Txt");
+    // clang-format off
+    struct {
+        const char *dos_name;
+        const char *written;
+        const char *left;  // a file of that name that keeps what it held
+    } cases[] = {
+        {"shots\\pic001.raw", "SHOTS/PIC001.RAW", nullptr},
+        {"Exact.raw", "EXACT.RAW", "exact.raw"},
+        {"LOWER.txt", "lower.txt", nullptr},
+        {"typed name.txt", "Typed Name.Txt", nullptr},
+        {"shots\\longna~1.txt", "SHOTS/Long name.txt", nullptr},  // an alias names its long name's file
+        {"mixed.TXT", "mixed.TXT", "Mixed.Txt"},
+        {"dup.a", "dup.a", "DUP.a"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        for (bool replacing : {false, true}) {
+            if (replacing) {
+                ASSERT_TRUE(replace(c.dos_name, "replaced")) << c.dos_name;
+            } else {
+                FILE *f = pc::dos_fopen(c.dos_name, "wb");
+                ASSERT_NE(f, nullptr) << c.dos_name;
+                std::fputs("new", f);
+                std::fclose(f);
+            }
+            EXPECT_EQ(read_text(c.written), replacing ? "replaced" : "new") << c.dos_name;
+            if (c.left) {
+                EXPECT_EQ(read_text(c.left), c.left) << c.dos_name;
+                EXPECT_FALSE(pc::dos_same_file(c.left, c.dos_name)) << c.dos_name;
+            }
+        }
+    }
 }
 
 TEST_F(DosFiles, TextStreamsStoreCrLfAndReadItBack)
