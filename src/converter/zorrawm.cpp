@@ -211,11 +211,17 @@ int16_t button_of_key()
 
 int main(int argc, char *argv[])
 {
+    // Answered before the log is opened and the terminal taken, in 80 columns.
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help")) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::printf(
-                "zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, "
-                "Alt+D or d Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
+                "zorrawm: the interactive RAW to PCX converter; no arguments.\n"
+                "Keys: Alt+L or l Load, Alt+D or d Display, Alt+C or c Convert,\n"
+                "      Alt+X or q Exit, Tab the next part.\n");
+            return 1;
+        }
+        if (!std::strcmp(argv[i], "--version")) {
+            std::printf("ZORRAWM %s\n", "v0.10 - February 1998");
             return 1;
         }
     }

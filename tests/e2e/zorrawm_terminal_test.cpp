@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -919,16 +920,37 @@ TEST_F(ZorrawmTerminal, ClicksDuringThePictureDoNotActAfterIt)
 
 namespace {
 
-// --help prints a line of the keys and ends, the window never shown.
-TEST(ZorrawmArguments, HelpPrintsTheKeys)
+// --help and -h print the keys in 80 columns, --version the version, and end,
+// the window never shown.
+TEST(ZorrawmArguments, HelpAndVersionAnswerAtOnce)
 {
     testing_support::temp_dir dir;
-    auto r = testing_support::run_process(ZORRAWM_EXE, {"--help"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out,
-              "zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, Alt+D or d "
-              "Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
-    EXPECT_FALSE(fs::exists("zorrawm.log"));
+    const std::string help =
+        "zorrawm: the interactive RAW to PCX converter; no arguments.\n"
+        "Keys: Alt+L or l Load, Alt+D or d Display, Alt+C or c Convert,\n"
+        "      Alt+X or q Exit, Tab the next part.\n";
+    // clang-format off
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--help"}, help},
+        {{"-h"}, help},
+        {{"--version"}, "ZORRAWM v0.10 - February 1998\n"},
+        {{"x", "--version", "--help"}, "ZORRAWM v0.10 - February 1998\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        // No terminal to take: a run that started the window would end at the
+        // end of its input, with the banner.
+        auto r = testing_support::run_process(ZORRAWM_EXE, c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_FALSE(fs::exists("zorrawm.log")) << c.args[0];
+    }
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
 }
 
 bool temporary_file_left()
@@ -1084,5 +1106,25 @@ const fifo_case fifo_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Ends, ZorrawmFifo, ::testing::ValuesIn(fifo_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// zorsample's help is an answer, not a folder to draw into.
+TEST(ZorsampleArguments, HelpAnswers)
+{
+    testing_support::temp_dir dir;
+    for (const char *asked : {"--help", "-h"}) {
+        auto r = testing_support::run_process(ZORSAMPLE_EXE, {asked});
+        EXPECT_EQ(r.status, 0) << asked;
+        EXPECT_EQ(r.out,
+                  "Usage: zorsample [DIRECTORY] [COUNT]\n"
+                  "Draws COUNT (1 to 999, default 3) sample RAW screenshots, PIC001.RAW on,\n"
+                  "in DIRECTORY (default the current one).\n")
+            << asked;
+        EXPECT_EQ(testing_support::listing("."), std::vector<std::string>{}) << asked;
+    }
+}
 
 }  // namespace
