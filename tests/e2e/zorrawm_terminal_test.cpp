@@ -1128,3 +1128,30 @@ TEST(ZorsampleArguments, HelpAnswers)
 }
 
 }  // namespace
+
+namespace {
+
+// The key that ends the picture counts in the window, but stands for no button:
+// d there would show the picture again at once, l or c open a dialog. q still
+// ends the program.
+TEST_F(ZorrawmTerminal, TheKeyThatEndsThePictureStartsNoButton)
+{
+    testing_support::write_bytes("PIC001.RAW", halves());
+    start();
+    load_by_typing("pic001.raw");
+    for (const std::string &key : {type("d"), key::alt('d'), type("l"), key::alt('l'), type("c"), key::alt('c')}) {
+        SCOPED_TRACE(key);
+        click_main(display_place);
+        ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
+        term.send(key);
+        expect_window("pic001.raw", "pic001.pcx", "after the picture");
+        EXPECT_FALSE(picture_shown(term));
+    }
+    // In the window, d is Display as before; the q that ends the picture ends the program.
+    term.send(type("d"));
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
+    term.send(type("q"));
+    EXPECT_EQ(term.wait_exit(), 1);
+}
+
+}  // namespace
