@@ -87,6 +87,7 @@ TEST_F(Mouse, WithoutADriverNothingMoves)
 TEST_F(Mouse, ShowAndHideDoNotNest)
 {
     start(true);
+    pc::test::terminal_input("\x1b[<35;9;9M");  // the mouse has reported: the cursor may show
     int column, row;
     EXPECT_FALSE(pc::mouse_driver::cursor_shown(column, row));  // hidden after the reset
     object->show();
@@ -160,6 +161,31 @@ TEST_F(Mouse, HandlerTakesEventsFromTheDriver)
     INHANDLER = 0;
     r.es_dx = nullptr;
     pc::int86(0x33, r);
+}
+
+// Until the mouse reports, the driver's position is its own guess: the terminal's
+// pointer is elsewhere, and a cursor drawn there would be a second one. Shown,
+// the cursor waits for the first report, and again after a reset.
+TEST_F(Mouse, NoCursorBeforeTheMouseReports)
+{
+    start(true);
+    object->show();
+    int column, row;
+    EXPECT_FALSE(pc::mouse_driver::cursor_shown(column, row));
+    for (const char *report : {"\x1b[<35;30;8M", "\x1b[<0;30;8M"}) {
+        start(true);
+        object->show();
+        pc::test::terminal_input(report);
+        EXPECT_TRUE(pc::mouse_driver::cursor_shown(column, row)) << report;
+        EXPECT_EQ(column, 29) << report;
+        EXPECT_EQ(row, 7) << report;
+    }
+    pc::regs r;
+    r.ax = 0x00;
+    pc::int86(0x33, r);
+    r.ax = 0x01;
+    pc::int86(0x33, r);
+    EXPECT_FALSE(pc::mouse_driver::cursor_shown(column, row));
 }
 
 }  // namespace

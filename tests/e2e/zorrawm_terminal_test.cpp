@@ -1155,3 +1155,24 @@ TEST_F(ZorrawmTerminal, TheKeyThatEndsThePictureStartsNoButton)
 }
 
 }  // namespace
+
+namespace {
+
+// Until the mouse reports, the terminal shows its own pointer, wherever it is:
+// the window has no second one of its own, at the driver's start-up place
+// (column 21, row 4) or anywhere. The first report brings it.
+TEST_F(ZorrawmTerminal, NoPointerIsDrawnBeforeTheMouseReports)
+{
+    term.start(ZORRAWM_EXE, {}, xterm);
+    const screen window = main_window("", "");
+    ASSERT_TRUE(term.wait_for([&] { return at(80, 25).glyph == "\u255D" && at(field_column, pcx_row).bg == 0; }))
+        << term.screen_text();
+    EXPECT_TRUE(term.wait_for([&] { return grab() == window; })) << differences(window, grab());
+    EXPECT_EQ(at(21, 4), (shown{" ", 15, 1}));
+    point(rest_column, rest_row);
+    EXPECT_TRUE(term.wait_for([&] { return grab() == with_pointer(window, rest_column, rest_row); }))
+        << differences(with_pointer(window, rest_column, rest_row), grab());
+    EXPECT_EQ(quit(), 1);
+}
+
+}  // namespace

@@ -23,6 +23,9 @@ struct driver_state {
     int16_t min_x = 0, max_x = 639, min_y = 0, max_y = 199;
     uint16_t buttons = 0;
     int cursor_level = -1;  // shown at 0, as drivers count hides
+    // Until the mouse reports, the position is the driver's own, where the
+    // terminal's pointer is not: a cursor drawn there would be a second one.
+    bool heard = false;
     button_log presses[3], releases[3];
     uint16_t mickeys_x = 8, mickeys_y = 16;
     uint16_t user_mask = 0;
@@ -135,6 +138,7 @@ void moved_to(int column, int row)
     driver_state &s = state();
     if (!s.loaded)
         return;
+    s.heard = true;
     int16_t old_x = s.x, old_y = s.y;
     s.x = static_cast<int16_t>((column - 1) * 8);
     s.y = static_cast<int16_t>((row - 1) * 8);
@@ -148,6 +152,7 @@ void button(int which, bool down)
     driver_state &s = state();
     if (!s.loaded || which < 0 || which > 2)
         return;
+    s.heard = true;
     uint16_t bit = static_cast<uint16_t>(1 << which);
     if (down == ((s.buttons & bit) != 0))
         return;
@@ -185,7 +190,7 @@ bool cursor_shown(int &column, int &row)
     const driver_state &s = state();
     column = s.x / 8;
     row = s.y / 8;
-    return s.loaded && s.cursor_level >= 0;
+    return s.loaded && s.cursor_level >= 0 && s.heard;
 }
 
 }  // namespace pc::mouse_driver

@@ -26,7 +26,8 @@ void deliver_events();
 // from it that the program took an event.
 uint32_t events_reported();
 
-// Whether the driver's cursor is shown, and on which cell (from 0).
+// Whether the driver's cursor is shown, and on which cell (from 0). It is not
+// before the mouse has first reported since the driver started.
 bool cursor_shown(int &column, int &row);
 
 }  // namespace pc::mouse_driver
