@@ -188,4 +188,48 @@ TEST_F(Mouse, NoCursorBeforeTheMouseReports)
     EXPECT_FALSE(pc::mouse_driver::cursor_shown(column, row));
 }
 
+// The wheel extension (11h): from then on 03h tells the notches turned since it
+// last did in BH, signed, and the buttons stay in BL. A driver not asked keeps
+// BH clear, as programs without a wheel expect.
+TEST_F(Mouse, TheWheelCountsNotchesWithThePosition)
+{
+    start(true);
+    EXPECT_EQ(MouseWheelPresent, 1);
+    pc::test::terminal_input("\x1b[<0;5;5M\x1b[<65;5;5M\x1b[<65;5;5M\x1b[<64;5;5M");
+    object->get_pos();
+    EXPECT_EQ(object->wheel(), 1);
+    EXPECT_EQ(object->button_status(), 1);
+    EXPECT_EQ(object->check(0), MOUSE_EVENT_PRESS);  // the notches are no presses of a button
+    EXPECT_EQ(object->check(0), MOUSE_EVENT_NONE);
+    EXPECT_EQ(object->wheel(), 0);  // told once
+    for (int i = 0; i < 3; ++i)
+        pc::test::terminal_input("\x1b[<64;5;5M");
+    object->get_pos();
+    EXPECT_EQ(object->wheel(), -3);
+    for (int i = 0; i < 200; ++i)
+        pc::test::terminal_input("\x1b[<65;5;5M");
+    object->get_pos();
+    EXPECT_EQ(object->wheel(), 127);  // as far as BH counts
+
+    pc::regs r;
+    r.ax = 0x00;  // a reset ends the extension
+    pc::int86(0x33, r);
+    pc::test::terminal_input("\x1b[<65;5;5M");
+    r.ax = 0x03;
+    pc::int86(0x33, r);
+    EXPECT_EQ(r.bx, 0);
+    r.ax = 0x11;
+    pc::int86(0x33, r);
+    EXPECT_EQ(r.ax, 0x574D);
+    EXPECT_EQ(r.cx & 1, 1);
+    r.ax = 0x03;
+    pc::int86(0x33, r);
+    EXPECT_EQ(r.bx, 0);  // a notch before the program asked is none
+    pc::test::terminal_input("\x1b[<65;5;5M");
+    pc::int86(0x33, r);
+    EXPECT_EQ(r.bx, 0x0100);
+    start(false);
+    EXPECT_EQ(MouseWheelPresent, 0);
+}
+
 }  // namespace

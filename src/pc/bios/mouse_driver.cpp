@@ -28,6 +28,8 @@ struct driver_state {
     bool heard = false;
     button_log presses[3], releases[3];
     uint16_t mickeys_x = 8, mickeys_y = 16;
+    bool wheel_api = false;  // 11h asked for it: 03h then gives the wheel's notches in BH
+    int8_t wheel = 0;        // notches since 03h last told them, down (toward the user) positive
     uint16_t user_mask = 0;
     far_routine user_routine = nullptr;
     std::vector<pending_event> events;
@@ -110,6 +112,11 @@ void int33(regs &r)
         r.bx = s.buttons;
         r.cx = static_cast<uint16_t>(s.x);
         r.dx = static_cast<uint16_t>(s.y);
+        if (s.wheel_api && s.wheel) {
+            r.bx = static_cast<uint16_t>(r.bx | static_cast<uint8_t>(s.wheel) << 8);
+            s.wheel = 0;
+            ++reported;
+        }
         break;
     case 0x04:
         s.x = static_cast<int16_t>(r.cx);
@@ -128,6 +135,12 @@ void int33(regs &r)
     case 0x0F:
         s.mickeys_x = r.cx;
         s.mickeys_y = r.dx;
+        break;
+    case 0x11:  // the wheel extension: its signature, and a wheel
+        s.wheel_api = true;
+        r.ax = 0x574D;
+        r.bx = 0;
+        r.cx = 1;
         break;
     default: break;
     }
@@ -150,9 +163,14 @@ void moved_to(int column, int row)
 void button(int which, bool down)
 {
     driver_state &s = state();
-    if (!s.loaded || which < 0 || which > 2)
+    if (!s.loaded || which < 0 || which > 4)
         return;
     s.heard = true;
+    if (which > 2) {
+        if (down && s.wheel_api)
+            s.wheel = static_cast<int8_t>(std::clamp(s.wheel + (which == 3 ? -1 : 1), -128, 127));
+        return;
+    }
     uint16_t bit = static_cast<uint16_t>(1 << which);
     if (down == ((s.buttons & bit) != 0))
         return;
