@@ -12,6 +12,7 @@
 #include "pc/rtl/conio.h"
 #include "pc/rtl/farheap.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -114,7 +115,11 @@ void derive_pcx_name(const char *raw_name, const char *directory, char (&pcx_nam
             for (char *c = own; *c; ++c)
                 if (*c >= 'A' && *c <= 'Z')
                     *c = static_cast<char>(*c + ('a' - 'A'));
-            std::snprintf(given, sizeof pcx_name - static_cast<size_t>(given - pcx_name), "%s", own);
+            // Cut at the buffer's end, as every name here is.
+            size_t room = sizeof pcx_name - static_cast<size_t>(given - pcx_name);
+            size_t kept = std::min(std::strlen(own), room - 1);
+            std::memcpy(given, own, kept);
+            given[kept] = 0;
         }
     }
     char *last = last_component(pcx_name);
