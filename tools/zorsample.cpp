@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,13 @@ void draw_scene(picture &pic, int number)
 
 int main(int argc, char *argv[])
 {
+    if (argc > 1 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+        std::printf(
+            "Usage: zorsample [DIRECTORY] [COUNT]\n"
+            "Draws COUNT (1 to 999, default 3) sample RAW screenshots, PIC001.RAW on,\n"
+            "in DIRECTORY (default the current one).\n");
+        return 0;
+    }
     std::string dir = argc > 1 ? argv[1] : ".";
     int count = argc > 2 ? std::atoi(argv[2]) : 3;
     if (count < 1 || count > 999) {

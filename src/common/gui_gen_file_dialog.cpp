@@ -1,5 +1,6 @@
 #include "common/gui_gen.h"
 
+#include "common/fileutil.h"
 #include "common/keyboard.h"
 #include "common/mouse.h"
 #include "pc/dos/dos_directory.h"
@@ -71,11 +72,15 @@ void FILEDIAG_TYPE::find_files(const char *pattern)
     // A list counts its entries in 16 bits. The parent entry and the directories
     // always show; the files fill the room that is left.
     constexpr int room = INT16_MAX - 2;
+    int32_t left_out = 0;  // for the log: the dialog has no place to say it
     pc::ffblk found;
     for (int done = pc::findfirst("*.*", &found, pc::FA_DIREC); !done; done = pc::findnext(&found)) {
-        if (found.ff_attrib != pc::FA_DIREC || !std::strcmp(found.ff_name, ".") || !std::strcmp(found.ff_name, "..") ||
-            file_list->items.count() >= room)
+        if (found.ff_attrib != pc::FA_DIREC || !std::strcmp(found.ff_name, ".") || !std::strcmp(found.ff_name, ".."))
             continue;
+        if (file_list->items.count() >= room) {
+            ++left_out;
+            continue;
+        }
         char entry[sizeof found.ff_name + 1] = "\\";
         std::strcat(entry, found.ff_name);
         for (char &c : entry)
@@ -142,18 +147,28 @@ void FILEDIAG_TYPE::find_files(const char *pattern)
             if (file_list->items.count() < room) {
                 file_list->add_tail(name.data());
                 ++listed;
+            } else {
+                ++left_out;
             }
             continue;
         }
         if (room_for(count + 1))
             files[count++] = name;
-        // else to the search's end, which lets its listing go
+        else
+            ++left_out;  // and so on to the search's end, which lets its listing go
     }
     auto before = [](const file_name &a, const file_name &b) { return std::strcmp(a.data(), b.data()) < 0; };
     std::sort(files, files + count, before);
-    for (size_t i = 0; i < count && file_list->items.count() < room; ++i)
-        file_list->add_tail(files[i].data());
+    size_t added = 0;
+    for (; added < count && file_list->items.count() < room; ++added)
+        file_list->add_tail(files[added].data());
+    left_out += static_cast<int32_t>(count - added);
     std::free(files);
+    if (left_out > 0)
+        write_log_entry(
+            "File dialog: %ld %s of '%s' not listed, past the %d a list holds; type a name or a "
+            "pattern to reach them",
+            static_cast<long>(left_out), left_out == 1 ? "entry" : "entries", pattern, INT16_MAX - 1);
     file_list->select = -1;
     file_list->top = 0;
     file_list->add_head("\\..");

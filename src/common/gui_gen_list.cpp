@@ -178,6 +178,13 @@ int LIST_TYPE::check()
 {
     if (!active || !visible)
         return GUI_IDLE;
+    // A wheel notch over the list or its bar moves it three entries, as the
+    // keys do; an unfocused list asks for the focus, as a click on it does.
+    if (int notches = mouse.wheel();
+        notches && mouse.x() >= x && mouse.x() < x + width && mouse.y() >= y && mouse.y() < y + height) {
+        int moved = move_rel(3 * notches);
+        return !has_focus ? GUI_CLICKED : moved ? GUI_CHANGED : GUI_IDLE;
+    }
     int bx = mouse.buttonx(), by = mouse.buttony(), e = mouse.event;
     if (bar && bar->visible && bar->check() != GUI_IDLE) {
         if (has_focus) {

@@ -44,6 +44,7 @@ int MOUSE_TYPE::x() { return pixel_units ? MouseX : textx(); }
 int MOUSE_TYPE::y() { return pixel_units ? MouseY : texty(); }
 int MOUSE_TYPE::buttonx() { return pixel_units ? ButtonX : text_butx(); }
 int MOUSE_TYPE::buttony() { return pixel_units ? ButtonY : text_buty(); }
+int MOUSE_TYPE::wheel() { return MouseWheel; }
 int MOUSE_TYPE::textx() { return (MouseX >> 3) + 1; }
 int MOUSE_TYPE::texty() { return (MouseY >> 3) + 1; }
 int MOUSE_TYPE::text_butx() { return (ButtonX >> 3) + 1; }

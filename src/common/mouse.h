@@ -28,6 +28,8 @@ public:
     int y();
     int buttonx();
     int buttony();
+    // Notches the wheel turned by the last get_pos, toward the user positive.
+    int wheel();
     int textx();
     int texty();
     int text_butx();

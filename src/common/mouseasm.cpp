@@ -8,6 +8,8 @@ int16_t MouseHidden = 0;
 int16_t MouseX = 0, MouseY = 0;
 int16_t MouseButtonStatus = 0;
 int16_t ButtonX = 0, ButtonY = 0;
+int16_t MouseWheel = 0;
+int16_t MouseWheelPresent = 0;
 int16_t Which_Button = 0;
 uint8_t MouseFrozen = 0;
 uint8_t INHANDLER = 0;
@@ -26,10 +28,18 @@ pc::regs driver(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0)
     return r;
 }
 
+// BX of function 03h: the buttons in BL, the wheel's notches (signed) in BH.
+void take_buttons(uint16_t bx)
+{
+    MouseButtonStatus = static_cast<int16_t>(bx & 0xFF);
+    MouseWheel = static_cast<int8_t>(bx >> 8);
+}
+
 }  // namespace
 
 int mouse_init()
 {
+    MouseWheelPresent = 0;
     if (MouseButtonCount == 0) {
         pc::regs r = driver(0x00);
         if (r.ax == 0)
@@ -39,6 +49,9 @@ int mouse_init()
     } else {
         MouseInstalled = 1;
     }
+    // A driver with the wheel extension tells the notches with the position from now on.
+    pc::regs wheel = driver(0x11);
+    MouseWheelPresent = wheel.ax == 0x574D && (wheel.cx & 1) ? 1 : 0;
     driver(0x07, 0, 0, 160);
     driver(0x08, 0, 0, 25);
     driver(0x0F, 0, 4, 8);
@@ -58,7 +71,7 @@ void get_mouse_pos()
     pc::regs r = driver(0x03);
     MouseX = static_cast<int16_t>(r.cx);
     MouseY = static_cast<int16_t>(r.dx);
-    MouseButtonStatus = static_cast<int16_t>(r.bx);
+    take_buttons(r.bx);
 }
 
 int get_mouse_event(int button)
@@ -127,7 +140,7 @@ void update_mouse()
         pc::regs r = driver(0x03);
         MouseX = static_cast<int16_t>(r.cx);
         MouseY = static_cast<int16_t>(r.dx);
-        MouseButtonStatus = static_cast<int16_t>(r.bx);
+        take_buttons(r.bx);
     }
 }
 

@@ -10,6 +10,8 @@ extern int16_t MouseHidden;
 extern int16_t MouseX, MouseY;     // driver pixels
 extern int16_t MouseButtonStatus;  // bit 0 left, 1 right, 2 middle
 extern int16_t ButtonX, ButtonY;   // where the last reported press or release happened
+extern int16_t MouseWheel;         // notches turned by the last position read, toward the user positive
+extern int16_t MouseWheelPresent;  // the driver has the wheel extension
 extern int16_t Which_Button;
 extern uint8_t MouseFrozen;
 extern uint8_t INHANDLER;

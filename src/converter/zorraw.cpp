@@ -9,10 +9,12 @@
 #include "pc/rtl/conio.h"
 #include "pc/rtl/farheap.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -168,12 +170,24 @@ void name_after_long_name(char *&pcx_name)
     pcx_name = create_ptr(derived.c_str(), pcx_name);
 }
 
+// A line on standard error. What standard output holds goes out first, so that
+// with both on one file ("2>&1") a line stands after the one it explains.
+void say(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char *format, ...)
+{
+    std::fflush(stdout);
+    std::va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+}
+
 // A failure's file and the system's reason, on a line of its own, so that a
 // script's log tells a missing RAW from a folder it cannot write.
 void tell_why()
 {
     if (*zorpic_err_detail())
-        std::fprintf(stderr, "zorraw: %s\n", zorpic_err_detail());
+        say("zorraw: %s\n", zorpic_err_detail());
 }
 
 // A RAW of another size than one picture converts all the same; this says what
@@ -184,10 +198,56 @@ void warn_of_size(const char *name, int32_t size)
     if (size < 0 || size == picture)
         return;
     int32_t lines = size / 1920 + (size % 1920 != 0);
-    std::fprintf(stderr, "zorraw: '%s' is %ld byte%s, not %ld: the PCX will hold %ld line%s of 480, %s\n",
-                 printable_name(name).c_str(), static_cast<long>(size), size == 1 ? "" : "s",
-                 static_cast<long>(picture), static_cast<long>(lines), lines == 1 ? "" : "s",
-                 lines < 480 ? "which most readers refuse" : "of which readers show the first 480");
+    say("zorraw: '%s' is %ld byte%s, not %ld: the PCX will hold %ld line%s of 480, %s\n", printable_name(name).c_str(),
+        static_cast<long>(size), size == 1 ? "" : "s", static_cast<long>(picture), static_cast<long>(lines),
+        lines == 1 ? "" : "s", lines < 480 ? "which most readers refuse" : "of which readers show the first 480");
+}
+
+// Of several RAW names (a shell's "*.raw") only the last counts: the others are
+// named, so that a user who meant them all learns it from this run.
+void tell_left_out(const std::vector<std::string> &left_out, bool display, bool convert)
+{
+    std::string names;
+    for (const std::string &name : left_out) {
+        if (name == raw_filename)
+            continue;
+        names += names.empty() ? "'" : ", '";
+        names += printable_name(name) + "'";
+    }
+    if (names.empty())
+        return;
+    const char *doing = !convert ? "showing" : display ? "showing or converting" : "converting";
+    say("zorraw: one picture a run: not %s %s (the README's \"Converting a folder\" has a loop for all)\n", doing,
+        names.c_str());
+}
+
+// "/p:" with no name writes ".pcx", which a plain ls does not list.
+void tell_if_hidden(const char *pcx_name)
+{
+    const char *last = last_component(pcx_name);
+    if (last[0] == '.')
+        say("zorraw: '%s' begins with a dot: a hidden file, listed by ls -a\n", printable_name(pcx_name).c_str());
+}
+
+// --help, -h and --version are Linux's own: they answer before the log is
+// opened and leave none. An argument with "?" before them keeps the DOS way,
+// which logs.
+bool answered_at_once(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        lower_case(argv[i]);
+        if (std::strchr(argv[i], '?'))
+            return false;
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+            display_help();
+            return true;
+        }
+        if (!std::strcmp(argv[i], "--version")) {
+            std::printf("ZORRAW %s\n", "v0.11 - 1998");
+            return true;
+        }
+    }
+    return false;
 }
 
 // A conversion killed outright (SIGKILL) leaves its temporary file; the next
@@ -203,10 +263,13 @@ void tell_stale_removed(const char *pcx_name, int count)
 
 int main(int argc, char *argv[])
 {
+    if (answered_at_once(argc, argv))
+        return 1;
     ZOR_RAW raw;
     init();
 
     bool display = false, convert = false, menu = false;
+    std::vector<std::string> left_out;
     for (int i = 1; i < argc; ++i) {
         char *arg = argv[i];
         if (arg[0] == '/' && (arg[1] == 'p' || arg[1] == 'P') && arg[2] == ':')
@@ -218,11 +281,8 @@ int main(int argc, char *argv[])
             display = true;
         } else if (!std::strcmp(arg, "/menu")) {
             menu = true;
-        } else if (std::strchr(arg, '?') || !std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
+        } else if (std::strchr(arg, '?')) {
             display_help();
-            return 1;
-        } else if (!std::strcmp(arg, "--version")) {
-            std::printf("ZORRAW %s\n", "v0.11 - 1998");
             return 1;
         } else if (!std::strcmp(arg, "/c")) {
             convert = true;
@@ -232,6 +292,8 @@ int main(int argc, char *argv[])
         } else if (arg[0] == '/' && !std::strchr(arg + 1, '/')) {
             // unknown switches are ignored; "/home/me/pic001" is a file
         } else {
+            if (raw_filename)
+                left_out.emplace_back(raw_filename);
             take_raw_name(arg);
         }
     }
@@ -247,6 +309,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     raw.set_filename(raw_filename);
+    tell_left_out(left_out, display, convert);
 
     if (display && !display_action(raw)) {
         tell_why();
@@ -264,6 +327,7 @@ int main(int argc, char *argv[])
             return 0;
         }
         std::printf("   Conversion Successful\n");
+        tell_if_hidden(pcx_filename);
     }
     return 1;
 }

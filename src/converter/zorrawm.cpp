@@ -12,6 +12,7 @@
 #include "pc/rtl/conio.h"
 #include "pc/rtl/farheap.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -114,7 +115,11 @@ void derive_pcx_name(const char *raw_name, const char *directory, char (&pcx_nam
             for (char *c = own; *c; ++c)
                 if (*c >= 'A' && *c <= 'Z')
                     *c = static_cast<char>(*c + ('a' - 'A'));
-            std::snprintf(given, sizeof pcx_name - static_cast<size_t>(given - pcx_name), "%s", own);
+            // Cut at the buffer's end, as every name here is.
+            size_t room = sizeof pcx_name - static_cast<size_t>(given - pcx_name);
+            size_t kept = std::min(std::strlen(own), room - 1);
+            std::memcpy(given, own, kept);
+            given[kept] = 0;
         }
     }
     char *last = last_component(pcx_name);
@@ -163,19 +168,20 @@ void back_to_the_window()
     mouse.show();
 }
 
-void display_action(ZOR_RAW &raw)
+// True when the picture was shown and a key, still waiting, ended it.
+bool display_action(ZOR_RAW &raw)
 {
     mouse.hide();
     if (!init_vesa()) {
         msg_window("VESA Error", "VESA mode 640x480x16 failed, %s", verror_msg[verror_code]);
         main_window.draw();  // over the two console lines
         pc::set_cursor_type(pc::NOCURSOR);
-        return;
+        return false;
     }
     if (!raw.display(nullptr)) {
         back_to_the_window();
         msg_window("Display Error", "Could not display image, %s", zorpic_err_msg[zorpic_err_code]);
-        return;
+        return false;
     }
     // Clicks meanwhile are used up; the key stays for the main loop. Those that
     // came in with the key are used up too, or the window would take them.
@@ -184,6 +190,7 @@ void display_action(ZOR_RAW &raw)
     while (mouse.check(0) != MOUSE_EVENT_NONE) {
     }
     back_to_the_window();
+    return true;
 }
 
 // The keys that stand for the buttons, which answer only the mouse: Alt with the
@@ -211,11 +218,17 @@ int16_t button_of_key()
 
 int main(int argc, char *argv[])
 {
+    // Answered before the log is opened and the terminal taken, in 80 columns.
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--help")) {
+        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
             std::printf(
-                "zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, "
-                "Alt+D or d Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
+                "zorrawm: the interactive RAW to PCX converter; no arguments.\n"
+                "Keys: Alt+L or l Load, Alt+D or d Display, Alt+C or c Convert,\n"
+                "      Alt+X or q Exit, Tab the next part.\n");
+            return 1;
+        }
+        if (!std::strcmp(argv[i], "--version")) {
+            std::printf("ZORRAWM %s\n", "v0.10 - February 1998");
             return 1;
         }
     }
@@ -223,6 +236,9 @@ int main(int argc, char *argv[])
     GUI_RETURN result;
     ZOR_RAW raw;
     bool done = false;
+    // The key that ended the picture counts in the window (q ends the program,
+    // Tab moves the focus) but stands for no button: d would show it again at once.
+    bool picture_key = false;
     char raw_name[256] = "", pcx_name[256] = "", directory[512] = "";
 
     init();
@@ -231,11 +247,12 @@ int main(int argc, char *argv[])
         keyboard.check();
         mouse.check(0);
         result = main_window.event_loop();
-        if (result.code != GUI_DONE) {
+        if (result.code != GUI_DONE && !picture_key) {
             int16_t pressed = button_of_key();
             if (pressed >= 0)
                 result = GUI_RETURN{pressed, GUI_TYPE_BUTTON, GUI_DONE, main_window.focus};
         }
+        picture_key = false;
         if (result.code == GUI_DONE) {
             if (result.index == exit_index)
                 done = true;
@@ -244,7 +261,7 @@ int main(int argc, char *argv[])
             else if (result.index == convert_index)
                 convert_action(raw, pcx_name, directory);
             else if (result.index == display_index)
-                display_action(raw);
+                picture_key = display_action(raw);
         }
         // The end of the input (none from a terminal) ends it as q does.
         if (keyboard.key_char == 'q' || pc::input_ended())

@@ -1,7 +1,9 @@
+#include "common/fileutil.h"
 #include "common/guitext.h"
 #include "pc/dos/dos_directory.h"
 #include "pc/rtl/rtl_clock.h"
 #include "support/gui_screen.h"
+#include "support/log_entries.h"
 #include "support/temp_dir.h"
 
 #include <algorithm>
@@ -469,11 +471,17 @@ TEST_F(FileDialog, AtTheListingCapTheDirectoriesStay)
         std::snprintf(file, sizeof file, "many/f%05d.raw", i);
         std::ofstream(file).put('x');
     }
+    open_log_file("dialog.log");
     ASSERT_EQ(pc::chdir("many"), 0);
     dialog.find_files("*.*");
     pc::chdir(start.c_str());
     LIST_TYPE &list = *dialog.file_list;
     ASSERT_EQ(list.items.count(), 32766);
+    // The dialog has no room to say how many are left out: the log says it.
+    close_log_file();
+    EXPECT_EQ(log_entries("dialog.log"),
+              Strings{"File dialog: 37 entries of '*.*' not listed, past the 32766 a list holds; type a name or a "
+                      "pattern to reach them"});
     Strings first, last;
     for (int i : {0, 1, 2, 3}) {
         list.move_abs(i);
@@ -486,10 +494,15 @@ TEST_F(FileDialog, AtTheListingCapTheDirectoriesStay)
     // Found last, in the order of capitals, but first by small letters: it
     // still takes its place once the list is full.
     std::ofstream("many/_late.raw").put('x');
+    open_log_file("dialog.log");
     ASSERT_EQ(pc::chdir("many"), 0);
     dialog.find_files("*.*");
     pc::chdir(start.c_str());
     ASSERT_EQ(list.items.count(), 32766);
+    close_log_file();
+    EXPECT_EQ(log_entries("dialog.log"),
+              Strings{"File dialog: 38 entries of '*.*' not listed, past the 32766 a list holds; type a name or a "
+                      "pattern to reach them"});
     list.move_abs(3);
     EXPECT_STREQ(list.get_name(), "_late.raw");
     list.move_abs(32765);

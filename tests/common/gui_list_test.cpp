@@ -250,4 +250,55 @@ TEST_F(List, TheBarScrollsAFocusedList)
     click_pass(false, 21, 9);
 }
 
+// A notch of the mouse wheel (SGR buttons 64 up, 65 down) where the pointer is.
+std::string wheel(bool down, int column, int row) { return sgr(down ? 65 : 64, column, row, 'M'); }
+
+// A wheel notch over the list or its bar moves the selection three entries, as
+// far as there are; elsewhere it does nothing. An unfocused list asks for the
+// focus as a click does, and moves all the same.
+TEST_F(List, TheWheelMovesThreeEntries)
+{
+    window.change_focus(list.index);
+    // clang-format off
+    struct {
+        int start;
+        std::string notches;
+        int select, top, code;
+    } cases[] = {
+        {0, wheel(true, 12, 6), 3, 0, GUI_CHANGED},
+        {3, wheel(true, 21, 9), 6, 4, GUI_CHANGED},  // on the bar; past the last row: re-centred
+        {8, wheel(true, 10, 5), 9, 7, GUI_CHANGED},  // the first column; only one more entry
+        {9, wheel(true, 12, 6), 9, 4, GUI_IDLE},
+        {5, wheel(false, 15, 7), 2, 2, GUI_CHANGED},
+        {4, wheel(true, 12, 6) + wheel(true, 12, 6), 9, 7, GUI_CHANGED},  // two notches in one pass
+        {4, wheel(true, 22, 6), 4, 4, GUI_IDLE},  // right of the bar
+        {4, wheel(true, 12, 10), 4, 4, GUI_IDLE},  // below the rows
+        {4, wheel(false, 12, 4), 4, 4, GUI_IDLE},  // above them
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        list.select = static_cast<int16_t>(c.start);
+        list.top = static_cast<int16_t>(c.start < 4 ? 0 : 4);
+        give(c.notches);
+        mouse.check(0);
+        EXPECT_EQ(list.check(), c.code) << c.start << " " << c.notches;
+        EXPECT_EQ(list.select, c.select) << c.start << " " << c.notches;
+        EXPECT_EQ(list.top, c.top) << c.start << " " << c.notches;
+        if (c.code == GUI_CHANGED) {
+            EXPECT_EQ(list.bar->value, list.select) << c.start << " " << c.notches;
+        }
+        mouse.check(0);
+        EXPECT_EQ(list.check(), GUI_IDLE) << "a notch counts once";
+    }
+
+    window.change_focus(-1);
+    list.move_abs(0);
+    give(wheel(true, 12, 6));
+    GUI_RETURN r = pass(window);
+    EXPECT_EQ(list.select, 3);
+    EXPECT_EQ(r.focus, list.index);
+    EXPECT_EQ(rows(10, 8, 12, 1), Strings{" item 3    ▒"});
+    EXPECT_EQ(colours(10, 8, 11, 1, {{'S', 0x70}}), Strings{"SSSSSSSSSSS"});  // highlighted: it has the focus
+}
+
 }  // namespace

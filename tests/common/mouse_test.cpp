@@ -87,6 +87,7 @@ TEST_F(Mouse, WithoutADriverNothingMoves)
 TEST_F(Mouse, ShowAndHideDoNotNest)
 {
     start(true);
+    pc::test::terminal_input("\x1b[<35;9;9M");  // the mouse has reported: the cursor may show
     int column, row;
     EXPECT_FALSE(pc::mouse_driver::cursor_shown(column, row));  // hidden after the reset
     object->show();
@@ -160,6 +161,75 @@ TEST_F(Mouse, HandlerTakesEventsFromTheDriver)
     INHANDLER = 0;
     r.es_dx = nullptr;
     pc::int86(0x33, r);
+}
+
+// Until the mouse reports, the driver's position is its own guess: the terminal's
+// pointer is elsewhere, and a cursor drawn there would be a second one. Shown,
+// the cursor waits for the first report, and again after a reset.
+TEST_F(Mouse, NoCursorBeforeTheMouseReports)
+{
+    start(true);
+    object->show();
+    int column, row;
+    EXPECT_FALSE(pc::mouse_driver::cursor_shown(column, row));
+    for (const char *report : {"\x1b[<35;30;8M", "\x1b[<0;30;8M"}) {
+        start(true);
+        object->show();
+        pc::test::terminal_input(report);
+        EXPECT_TRUE(pc::mouse_driver::cursor_shown(column, row)) << report;
+        EXPECT_EQ(column, 29) << report;
+        EXPECT_EQ(row, 7) << report;
+    }
+    pc::regs r;
+    r.ax = 0x00;
+    pc::int86(0x33, r);
+    r.ax = 0x01;
+    pc::int86(0x33, r);
+    EXPECT_FALSE(pc::mouse_driver::cursor_shown(column, row));
+}
+
+// The wheel extension (11h): from then on 03h tells the notches turned since it
+// last did in BH, signed, and the buttons stay in BL. A driver not asked keeps
+// BH clear, as programs without a wheel expect.
+TEST_F(Mouse, TheWheelCountsNotchesWithThePosition)
+{
+    start(true);
+    EXPECT_EQ(MouseWheelPresent, 1);
+    pc::test::terminal_input("\x1b[<0;5;5M\x1b[<65;5;5M\x1b[<65;5;5M\x1b[<64;5;5M");
+    object->get_pos();
+    EXPECT_EQ(object->wheel(), 1);
+    EXPECT_EQ(object->button_status(), 1);
+    EXPECT_EQ(object->check(0), MOUSE_EVENT_PRESS);  // the notches are no presses of a button
+    EXPECT_EQ(object->check(0), MOUSE_EVENT_NONE);
+    EXPECT_EQ(object->wheel(), 0);  // told once
+    for (int i = 0; i < 3; ++i)
+        pc::test::terminal_input("\x1b[<64;5;5M");
+    object->get_pos();
+    EXPECT_EQ(object->wheel(), -3);
+    for (int i = 0; i < 200; ++i)
+        pc::test::terminal_input("\x1b[<65;5;5M");
+    object->get_pos();
+    EXPECT_EQ(object->wheel(), 127);  // as far as BH counts
+
+    pc::regs r;
+    r.ax = 0x00;  // a reset ends the extension
+    pc::int86(0x33, r);
+    pc::test::terminal_input("\x1b[<65;5;5M");
+    r.ax = 0x03;
+    pc::int86(0x33, r);
+    EXPECT_EQ(r.bx, 0);
+    r.ax = 0x11;
+    pc::int86(0x33, r);
+    EXPECT_EQ(r.ax, 0x574D);
+    EXPECT_EQ(r.cx & 1, 1);
+    r.ax = 0x03;
+    pc::int86(0x33, r);
+    EXPECT_EQ(r.bx, 0);  // a notch before the program asked is none
+    pc::test::terminal_input("\x1b[<65;5;5M");
+    pc::int86(0x33, r);
+    EXPECT_EQ(r.bx, 0x0100);
+    start(false);
+    EXPECT_EQ(MouseWheelPresent, 0);
 }
 
 }  // namespace

@@ -438,4 +438,28 @@ TEST_F(FileDialogTerminal, EscapeFromEveryWidgetKeepsTheNameThePathAndTheScreen)
     }
 }
 
+// A notch of the wheel over the file list or its bar moves the selection three
+// entries, as far as there are, and the name follows; the list takes the focus,
+// as a click on it would. Elsewhere the wheel does nothing.
+TEST_F(FileDialogTerminal, TheWheelMovesTheListThreeEntries)
+{
+    open_dialog();
+    auto notch = [&](bool down, int column, int row) { mouse(sgr(down ? 65 : 64, column, row, 'M'), column, row); };
+    notch(true, 35, 5);  // over the name field
+    settle();
+    EXPECT_EQ(field(), "");
+    // Nothing is selected yet: as three Downs would, the notch selects the third entry.
+    notch(true, 30, 12);
+    ASSERT_TRUE(shows(start_listing, "\\HOLIDA~1"));
+    expect_runs({{27, 11, " \\HOLIDA~1    ", 0, 7}});
+    notch(true, 41, 16);  // on the bar; two entries are left
+    ASSERT_TRUE(shows(start_listing, "screen~1.raw"));
+    notch(false, 28, 18);
+    ASSERT_TRUE(shows(start_listing, "\\SUB"));
+    term.send(key::enter);
+    ASSERT_TRUE(shows({"\\..", "inner.raw"}, "\\SUB"));
+    term.send(key::escape);
+    EXPECT_TRUE(answered("file answered 0:  in"));
+}
+
 }  // namespace

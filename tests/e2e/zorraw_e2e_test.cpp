@@ -463,12 +463,12 @@ TEST_F(Zorraw, PcxNamesThatAreNoRegularFileAreWrittenTo)
     ASSERT_EQ(::lstat("FIFO.PCX", &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
-    // Standard output through a link: the PCX comes out ahead of the messages,
-    // which are held in their buffer until the end.
+    // Standard output through a link: the PCX comes out between the messages,
+    // as the line on standard error about the RAW's size flushes what came before.
     fs::create_symlink("/proc/self/fd/1", "STDOUT.PCX");
     r = run_process(ZORRAW_EXE, {"pic001", "/p:stdout.pcx"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, std::string(reference.begin(), reference.end()) + converting("pic001.raw", "stdout.pcx", success));
+    EXPECT_EQ(r.out, converting("pic001.raw", "stdout.pcx", std::string(reference.begin(), reference.end()) + success));
     EXPECT_TRUE(fs::is_symlink("STDOUT.PCX"));
 
     // A device: as root one made here (the replacement would have made it a plain

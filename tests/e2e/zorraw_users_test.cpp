@@ -344,4 +344,103 @@ TEST_F(ZorrawUser, ControlCharactersOfNamesAreShownEscaped)
     EXPECT_EQ(r.out, converting("café – 100% ~ shot.raw", "café – 100% ~ shot.pcx", success));
 }
 
+// What a run leaves out or writes where ls does not show it is said on standard
+// error; standard output stays as it is.
+TEST_F(ZorrawUser, NamesLeftOutAndAHiddenPcxAreSaid)
+{
+    for (const char *name : {"A.RAW", "B.RAW", "C.RAW"})
+        write_bytes(name, picture(name[0], 921600));
+    const std::string loop = " (the README's \"Converting a folder\" has a loop for all)\n";
+    // clang-format off
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"a.raw", "b", "c.raw", "/c"}, converting("c.raw", "c.pcx", success),
+         "zorraw: one picture a run: not converting 'a.raw', 'b.raw'" + loop},
+        {{"a", "b", "/d"}, "", "zorraw: one picture a run: not showing 'a.raw'" + loop},
+        {{"a", "b", "/d", "/c"}, converting("b.raw", "b.pcx", success),
+         "zorraw: one picture a run: not showing or converting 'a.raw'" + loop},
+        // The same name twice leaves nothing out.
+        {{"a", "a.raw", "/c"}, converting("a.raw", "a.pcx", success), ""},
+        // Nothing done, nothing left out.
+        {{"a", "b"}, "\nNothing to do!\n", ""},
+        {{"a", "/p:"}, converting("a.raw", ".pcx", success),
+         "zorraw: '.pcx' begins with a dot: a hidden file, listed by ls -a\n"},
+        {{"a", "/p:shots/.best"}, converting("a.raw", "shots/.best", success),
+         "zorraw: 'shots/.best' begins with a dot: a hidden file, listed by ls -a\n"},
+        {{"a", "/p:shots.old/best"}, converting("a.raw", "shots.old/best", success), ""},
+    };
+    // clang-format on
+    fs::create_directory("shots");
+    fs::create_directory("shots.old");
+    for (const auto &c : cases) {
+        auto r = run_process(ZORRAW_EXE, c.args);
+        EXPECT_EQ(r.out, c.out) << c.args[1];
+        EXPECT_EQ(r.err, c.err) << c.args[1];
+    }
+    EXPECT_EQ(decoded(".pcx"), picture('A', 921600));
+    EXPECT_EQ(decoded("shots/.best"), picture('A', 921600));
+}
+
+// --help, -h and --version are no DOS switches: they leave no log. Help by "?"
+// keeps it, and so does a run where "?" comes first.
+TEST_F(ZorrawUser, LinuxHelpAndVersionLeaveNoLog)
+{
+    const std::string help = run_process(ZORRAW_EXE, {"/?"}).out;
+    ASSERT_NE(help.find("Syntax:  ZORRAW"), std::string::npos);
+    // clang-format off
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+        bool log;
+    } cases[] = {
+        {{"--help"}, help, false},
+        {{"-H"}, help, false},
+        {{"--version"}, "ZORRAW v0.11 - 1998\n", false},
+        {{"pic001", "/c", "--VERSION", "/?"}, "ZORRAW v0.11 - 1998\n", false},
+        {{"/?"}, help, true},
+        {{"what?", "--version"}, help, true},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        fs::remove("zorraw.log");
+        auto r = run_process(ZORRAW_EXE, c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(fs::exists("zorraw.log"), c.log) << c.args[0];
+    }
+}
+
+// With both outputs on one file, a line on standard error stands after the line
+// it explains, as a user reading the file expects.
+TEST_F(ZorrawUser, StandardErrorFollowsWhatItExplainsOnOneFile)
+{
+    write_bytes("SHORT.RAW", picture('s', 5760));
+    write_bytes("B.RAW", picture('b', 921600));
+    const std::string sh = "exec \"$0\" \"$@\" 2>&1";
+    // clang-format off
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"missing", "/c"}, converting("missing.raw", "missing.pcx", failure("Could not open file")) +
+                                "zorraw: cannot open 'missing.raw': No such file or directory\n"},
+        {{"short", "/c"}, "\nConverting file 'short.raw' to PCX file 'short.pcx'\n"
+                          "zorraw: 'short.raw' is 5760 bytes, not 921600: the PCX will hold 3 lines of 480, which "
+                          "most readers refuse\n" + success},
+        {{"b", "/p:"}, converting("b.raw", ".pcx", success) +
+                           "zorraw: '.pcx' begins with a dot: a hidden file, listed by ls -a\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        std::vector<std::string> args{"-c", sh, ZORRAW_EXE};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = run_process("/bin/sh", args);
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_EQ(r.err, "") << c.args[0];
+    }
+}
+
 }  // namespace

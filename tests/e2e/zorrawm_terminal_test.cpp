@@ -19,6 +19,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -919,16 +920,37 @@ TEST_F(ZorrawmTerminal, ClicksDuringThePictureDoNotActAfterIt)
 
 namespace {
 
-// --help prints a line of the keys and ends, the window never shown.
-TEST(ZorrawmArguments, HelpPrintsTheKeys)
+// --help and -h print the keys in 80 columns, --version the version, and end,
+// the window never shown.
+TEST(ZorrawmArguments, HelpAndVersionAnswerAtOnce)
 {
     testing_support::temp_dir dir;
-    auto r = testing_support::run_process(ZORRAWM_EXE, {"--help"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out,
-              "zorrawm: the interactive RAW to PCX converter; no arguments. Keys: Alt+L or l Load, Alt+D or d "
-              "Display, Alt+C or c Convert, Alt+X or q Exit, Tab the next part.\n");
-    EXPECT_FALSE(fs::exists("zorrawm.log"));
+    const std::string help =
+        "zorrawm: the interactive RAW to PCX converter; no arguments.\n"
+        "Keys: Alt+L or l Load, Alt+D or d Display, Alt+C or c Convert,\n"
+        "      Alt+X or q Exit, Tab the next part.\n";
+    // clang-format off
+    struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--help"}, help},
+        {{"-h"}, help},
+        {{"--version"}, "ZORRAWM v0.10 - February 1998\n"},
+        {{"x", "--version", "--help"}, "ZORRAWM v0.10 - February 1998\n"},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        // No terminal to take: a run that started the window would end at the
+        // end of its input, with the banner.
+        auto r = testing_support::run_process(ZORRAWM_EXE, c.args);
+        EXPECT_EQ(r.status, 1) << c.args[0];
+        EXPECT_EQ(r.out, c.out) << c.args[0];
+        EXPECT_FALSE(fs::exists("zorrawm.log")) << c.args[0];
+    }
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_LE(line.size(), 80u) << line;
 }
 
 bool temporary_file_left()
@@ -1084,5 +1106,73 @@ const fifo_case fifo_cases[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Ends, ZorrawmFifo, ::testing::ValuesIn(fifo_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// zorsample's help is an answer, not a folder to draw into.
+TEST(ZorsampleArguments, HelpAnswers)
+{
+    testing_support::temp_dir dir;
+    for (const char *asked : {"--help", "-h"}) {
+        auto r = testing_support::run_process(ZORSAMPLE_EXE, {asked});
+        EXPECT_EQ(r.status, 0) << asked;
+        EXPECT_EQ(r.out,
+                  "Usage: zorsample [DIRECTORY] [COUNT]\n"
+                  "Draws COUNT (1 to 999, default 3) sample RAW screenshots, PIC001.RAW on,\n"
+                  "in DIRECTORY (default the current one).\n")
+            << asked;
+        EXPECT_EQ(testing_support::listing("."), std::vector<std::string>{}) << asked;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The key that ends the picture counts in the window, but stands for no button:
+// d there would show the picture again at once, l or c open a dialog. q still
+// ends the program.
+TEST_F(ZorrawmTerminal, TheKeyThatEndsThePictureStartsNoButton)
+{
+    testing_support::write_bytes("PIC001.RAW", halves());
+    start();
+    load_by_typing("pic001.raw");
+    for (const std::string &key : {type("d"), key::alt('d'), type("l"), key::alt('l'), type("c"), key::alt('c')}) {
+        SCOPED_TRACE(key);
+        click_main(display_place);
+        ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
+        term.send(key);
+        expect_window("pic001.raw", "pic001.pcx", "after the picture");
+        EXPECT_FALSE(picture_shown(term));
+    }
+    // In the window, d is Display as before; the q that ends the picture ends the program.
+    term.send(type("d"));
+    ASSERT_TRUE(term.wait_for([&] { return picture_shown(term); })) << term.screen_text();
+    term.send(type("q"));
+    EXPECT_EQ(term.wait_exit(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Until the mouse reports, the terminal shows its own pointer, wherever it is:
+// the window has no second one of its own, at the driver's start-up place
+// (column 21, row 4) or anywhere. The first report brings it.
+TEST_F(ZorrawmTerminal, NoPointerIsDrawnBeforeTheMouseReports)
+{
+    term.start(ZORRAWM_EXE, {}, xterm);
+    const screen window = main_window("", "");
+    ASSERT_TRUE(term.wait_for([&] { return at(80, 25).glyph == "\u255D" && at(field_column, pcx_row).bg == 0; }))
+        << term.screen_text();
+    EXPECT_TRUE(term.wait_for([&] { return grab() == window; })) << differences(window, grab());
+    EXPECT_EQ(at(21, 4), (shown{" ", 15, 1}));
+    point(rest_column, rest_row);
+    EXPECT_TRUE(term.wait_for([&] { return grab() == with_pointer(window, rest_column, rest_row); }))
+        << differences(with_pointer(window, rest_column, rest_row), grab());
+    EXPECT_EQ(quit(), 1);
+}
 
 }  // namespace

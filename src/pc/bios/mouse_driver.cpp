@@ -23,8 +23,13 @@ struct driver_state {
     int16_t min_x = 0, max_x = 639, min_y = 0, max_y = 199;
     uint16_t buttons = 0;
     int cursor_level = -1;  // shown at 0, as drivers count hides
+    // Until the mouse reports, the position is the driver's own, where the
+    // terminal's pointer is not: a cursor drawn there would be a second one.
+    bool heard = false;
     button_log presses[3], releases[3];
     uint16_t mickeys_x = 8, mickeys_y = 16;
+    bool wheel_api = false;  // 11h asked for it: 03h then gives the wheel's notches in BH
+    int8_t wheel = 0;        // notches since 03h last told them, down (toward the user) positive
     uint16_t user_mask = 0;
     far_routine user_routine = nullptr;
     std::vector<pending_event> events;
@@ -107,6 +112,11 @@ void int33(regs &r)
         r.bx = s.buttons;
         r.cx = static_cast<uint16_t>(s.x);
         r.dx = static_cast<uint16_t>(s.y);
+        if (s.wheel_api && s.wheel) {
+            r.bx = static_cast<uint16_t>(r.bx | static_cast<uint8_t>(s.wheel) << 8);
+            s.wheel = 0;
+            ++reported;
+        }
         break;
     case 0x04:
         s.x = static_cast<int16_t>(r.cx);
@@ -126,6 +136,12 @@ void int33(regs &r)
         s.mickeys_x = r.cx;
         s.mickeys_y = r.dx;
         break;
+    case 0x11:  // the wheel extension: its signature, and a wheel
+        s.wheel_api = true;
+        r.ax = 0x574D;
+        r.bx = 0;
+        r.cx = 1;
+        break;
     default: break;
     }
 }
@@ -135,6 +151,7 @@ void moved_to(int column, int row)
     driver_state &s = state();
     if (!s.loaded)
         return;
+    s.heard = true;
     int16_t old_x = s.x, old_y = s.y;
     s.x = static_cast<int16_t>((column - 1) * 8);
     s.y = static_cast<int16_t>((row - 1) * 8);
@@ -146,8 +163,14 @@ void moved_to(int column, int row)
 void button(int which, bool down)
 {
     driver_state &s = state();
-    if (!s.loaded || which < 0 || which > 2)
+    if (!s.loaded || which < 0 || which > 4)
         return;
+    s.heard = true;
+    if (which > 2) {
+        if (down && s.wheel_api)
+            s.wheel = static_cast<int8_t>(std::clamp(s.wheel + (which == 3 ? -1 : 1), -128, 127));
+        return;
+    }
     uint16_t bit = static_cast<uint16_t>(1 << which);
     if (down == ((s.buttons & bit) != 0))
         return;
@@ -185,7 +208,7 @@ bool cursor_shown(int &column, int &row)
     const driver_state &s = state();
     column = s.x / 8;
     row = s.y / 8;
-    return s.loaded && s.cursor_level >= 0;
+    return s.loaded && s.cursor_level >= 0 && s.heard;
 }
 
 }  // namespace pc::mouse_driver

@@ -361,7 +361,11 @@ size_t input_decoder::decode_escape(size_t at, std::vector<input_event> &out, bo
                 int which = b & 3;
                 e.m.button = static_cast<uint8_t>(which == 1 ? 2 : which == 2 ? 1 : 0);
                 if (b & 64) {
-                    return used;  // wheel: no such thing on this mouse
+                    if (which > 1 || last != 'M')
+                        return used;  // a wheel turned sideways: no such thing on this mouse
+                    // A notch up or down, a press of X's buttons 4 and 5.
+                    e.m.button = static_cast<uint8_t>(3 + which);
+                    e.m.action = mouse_report::press;
                 } else if (b & 32 || which == 3) {
                     e.m.action = mouse_report::motion;
                 } else {

@@ -30,7 +30,7 @@ struct key_press {
 struct mouse_report {
     enum action_type : uint8_t { press, release, motion };
     action_type action = motion;
-    uint8_t button = 0;       // 0 left, 1 right, 2 middle
+    uint8_t button = 0;       // 0 left, 1 right, 2 middle; 3, 4 a wheel notch up, down (pressed alone)
     int column = 1, row = 1;  // text cells, from 1
     bool operator==(const mouse_report &) const = default;
 };

@@ -119,7 +119,10 @@ TEST(InputDecoder, BytesBecomeKeysAndMouseReports)
          {mouse(mouse_report::press, 1, 1, 1), mouse(mouse_report::press, 2, 80, 25)}},
         {"motion, with and without a button", {"\x1b[<35;30;8M\x1b[<32;31;8M"},
          {mouse(mouse_report::motion, 0, 30, 8), mouse(mouse_report::motion, 0, 31, 8)}},
-        {"wheel ignored", {"\x1b[<64;5;5M"}, {}},
+        // The wheel as X's buttons 4 and 5, 3 and 4 from 0: a press alone, with Shift (4) too.
+        {"wheel up and down", {"\x1b[<64;5;5M\x1b[<65;6;7M\x1b[<69;1;1M"},
+         {mouse(mouse_report::press, 3, 5, 5), mouse(mouse_report::press, 4, 6, 7), mouse(mouse_report::press, 4, 1, 1)}},
+        {"wheel sideways ignored", {"\x1b[<66;5;5M\x1b[<67;5;5M\x1b[<64;5;5m"}, {}},
         {"device attributes, with and without sixels", {"\x1b[?62;4;22c\x1b[?1;2c\x1b[?64;14c"},
          {attributes(true), attributes(false), attributes(false)}},
         {"mouse report split", {"\x1b[<0;1", "0;5M"}, {mouse(mouse_report::press, 0, 10, 5)}},
