@@ -235,14 +235,16 @@ void tell_if_hidden(const char *pcx_name)
 bool answered_at_once(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
-        lower_case(argv[i]);
-        if (std::strchr(argv[i], '?'))
+        // A copy: the names keep the letters typed until they are noted.
+        std::string arg = argv[i];
+        lower_case(arg.data());
+        if (arg.find('?') != std::string::npos)
             return false;
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
+        if (arg == "--help" || arg == "-h") {
             display_help();
             return true;
         }
-        if (!std::strcmp(argv[i], "--version")) {
+        if (arg == "--version") {
             std::printf("ZORRAW %s\n", "v0.11 - 1998");
             return true;
         }
@@ -254,9 +256,8 @@ bool answered_at_once(int argc, char *argv[])
 // one beside it removes it, and says so.
 void tell_stale_removed(const char *pcx_name, int count)
 {
-    std::fprintf(stderr, "zorraw: removed %d temporary file%s (ZR*.TMP) left beside '%s' by %s\n", count,
-                 count == 1 ? "" : "s", printable_name(pcx_name).c_str(),
-                 count == 1 ? "a conversion that was killed" : "conversions that were killed");
+    say("zorraw: removed %d temporary file%s (ZR*.TMP) left beside '%s' by %s\n", count, count == 1 ? "" : "s",
+        printable_name(pcx_name).c_str(), count == 1 ? "a conversion that was killed" : "conversions that were killed");
 }
 
 }  // namespace
