@@ -8,6 +8,7 @@
 #include "common/vga_colours.h"
 #include "commonsv/svga.h"
 #include "converter/zorpic.h"
+#include "pc/dos/dos_directory.h"
 #include "pc/dos/dos_long_names.h"
 #include "pc/rtl/conio.h"
 #include "pc/rtl/farheap.h"
@@ -128,18 +129,49 @@ void derive_pcx_name(const char *raw_name, const char *directory, char (&pcx_nam
     std::strncat(pcx_name, ".pcx", sizeof pcx_name - std::strlen(pcx_name) - 1);
 }
 
-void load_action(ZOR_RAW &raw, char (&raw_name)[256], char (&pcx_name)[256], char (&directory)[512])
+// True when a RAW was chosen.
+bool load_action(ZOR_RAW &raw, char (&raw_name)[256], char (&pcx_name)[256], char (&directory)[512])
 {
     file_diag.ok_button->change_text("Load");
     file_diag.window->change_title("Load RAW");
     if (!file_diag.open(raw_name, "*.raw", directory, 20, 5))
-        return;
+        return false;
     raw.set_filename(chosen_file(directory, raw_name).c_str());
     file_text.change_text(raw_name);
     file_text.draw();
     derive_pcx_name(raw_name, directory, pcx_name);
     pcx_text.change_text(pcx_name);
     pcx_text.draw();
+    return true;
+}
+
+// A loaded RAW that was renamed or moved since, or whose folder was, is followed
+// to where it is now; one removed is named in the box (false), where the box of
+// a file that cannot be opened would name none.
+bool follow_loaded(ZOR_RAW &raw, int held, char (&raw_name)[256], char (&directory)[512], const char *title,
+                   const char *verb)
+{
+    if (held < 0 || !raw.filename)
+        return true;
+    std::string now;
+    if (!pc::held_file_name(held, now)) {
+        msg_window(title, "Could not %s image, %s is gone", verb, raw_name);
+        return false;
+    }
+    if (same_letters(now.c_str(), raw.filename))
+        return true;
+    raw.set_filename(now.c_str());
+    size_t cut = now.rfind('\\');
+    std::string folder = now.substr(0, cut == 2 ? 3 : cut), name = now.substr(cut + 1);
+    for (char &c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::snprintf(directory, sizeof directory, "%s", folder.c_str());
+    if (!same_letters(name.c_str(), raw_name)) {
+        std::snprintf(raw_name, sizeof raw_name, "%s", name.c_str());
+        file_text.change_text(raw_name);
+        file_text.draw();
+    }
+    return true;
 }
 
 void convert_action(ZOR_RAW &raw, char (&pcx_name)[256], char (&directory)[512])
@@ -240,6 +272,7 @@ int main(int argc, char *argv[])
     // Tab moves the focus) but stands for no button: d would show it again at once.
     bool picture_key = false;
     char raw_name[256] = "", pcx_name[256] = "", directory[512] = "";
+    int held_raw = -1;  // the loaded RAW, followed where it goes
 
     init();
     main_window.draw();
@@ -254,20 +287,27 @@ int main(int argc, char *argv[])
         }
         picture_key = false;
         if (result.code == GUI_DONE) {
-            if (result.index == exit_index)
+            if (result.index == exit_index) {
                 done = true;
-            else if (result.index == load_index)
-                load_action(raw, raw_name, pcx_name, directory);
-            else if (result.index == convert_index)
-                convert_action(raw, pcx_name, directory);
-            else if (result.index == display_index)
-                picture_key = display_action(raw);
+            } else if (result.index == load_index) {
+                if (load_action(raw, raw_name, pcx_name, directory)) {
+                    pc::let_go_of_file(held_raw);
+                    held_raw = pc::hold_file(raw.filename);
+                }
+            } else if (result.index == convert_index) {
+                if (follow_loaded(raw, held_raw, raw_name, directory, "Convert Error", "convert"))
+                    convert_action(raw, pcx_name, directory);
+            } else if (result.index == display_index) {
+                if (follow_loaded(raw, held_raw, raw_name, directory, "Display Error", "display"))
+                    picture_key = display_action(raw);
+            }
         }
         // The end of the input (none from a terminal) ends it as q does.
         if (keyboard.key_char == 'q' || pc::input_ended())
             done = true;
     }
     pc::set_cursor_type(pc::NORMALCURSOR);
+    pc::let_go_of_file(held_raw);
     raw.destroy();
     return 1;
 }

@@ -1023,6 +1023,37 @@ TEST_F(ZorrawmTerminal, AsAUserAFolderHeCannotWriteInIsListedAndAConversionThere
     EXPECT_EQ(listing("closed"), std::vector<std::string>{"PIC001.RAW"});
 }
 
+// A loaded RAW whose folder is renamed is followed there by Convert, which also
+// starts in its new folder; once it is removed, Display names it in its box.
+TEST_F(ZorrawmTerminal, ALoadedRawIsFollowedWhereItsFolderWentOrNamedWhenGone)
+{
+    make_samples("sub", 1);
+    start();
+    click_main(load_place);
+    expect_dialog("Load RAW", "Load");
+    type_name(type("sub") + key::enter);
+    ASSERT_TRUE(term.wait_for([&] { return text_at(name_column, directory_row, 25).ends_with("\\SUB"); }))
+        << term.screen_text();
+    type_name(key::end + repeat(key::backspace, 3) + type("pic001.raw") + key::enter);
+    expect_window("pic001.raw", "pic001.pcx", "loaded");
+
+    fs::rename("sub", "moved");
+    click_main(convert_place);
+    expect_dialog("Convert to PCX", "Save");
+    ASSERT_TRUE(term.wait_for([&] { return text_at(name_column, directory_row, 25).ends_with("\\MOVED"); }))
+        << term.screen_text();
+    click_accept();
+    expect_window("pic001.raw", "pic001.pcx", "converted");
+    expect_pcx_of("moved/pic001.pcx", "moved/PIC001.RAW");
+
+    fs::remove("moved/PIC001.RAW");
+    click_main(display_place);
+    expect_message_box(*this, "Display Error", "Could not display image, pic001.raw is gone");
+    term.send(key::enter);
+    expect_window("pic001.raw", "pic001.pcx", "the box closed");
+    EXPECT_EQ(quit(), 1);
+}
+
 // A FIFO whose other end nobody has opened yet, as the RAW or the PCX: the
 // program waits for it, but goes on answering: Escape gives up with the box a
 // file that cannot be opened gives, and q ends the program.

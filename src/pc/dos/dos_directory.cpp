@@ -177,6 +177,38 @@ int chdir(const char *path)
     }
 }
 
+int hold_file(const char *name)
+{
+    std::string host;
+    if (!name || !dos_host_path(name, false, host))
+        return -1;
+    return ::open(host.c_str(), O_PATH | O_CLOEXEC);
+}
+
+bool held_file_name(int held, std::string &name)
+{
+    struct stat st;
+    if (held < 0 || ::fstat(held, &st) != 0 || st.st_nlink == 0)
+        return false;  // removed
+    std::string link = "/proc/self/fd/" + std::to_string(held);
+    std::string path(PATH_MAX, '\0');
+    ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+    if (n <= 0 || static_cast<size_t>(n) >= path.size() || path[0] != '/')
+        return false;
+    path.resize(static_cast<size_t>(n));
+    try {
+        return dos_form(path, name);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
+void let_go_of_file(int held)
+{
+    if (held >= 0)
+        ::close(held);
+}
+
 int hold_directory() { return ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC); }
 
 int return_to_directory(int held)

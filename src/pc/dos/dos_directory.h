@@ -2,6 +2,7 @@
 // the DOS way, "C:\HOME\ME\SHOTS": capitals, backslashes, and for each host name
 // that is no valid 8.3 name its alias (see dos_names.h).
 #pragma once
+#include <string>
 
 namespace pc {
 
@@ -24,5 +25,13 @@ int chdir(const char *path);
 int hold_directory();
 // Makes the held directory current again and lets it go; 0, or -1 with errno set.
 int return_to_directory(int held);
+
+// A file held by what it is rather than by its name, so that it is found again
+// after it, or a folder above it, was renamed or moved; -1 when it cannot be held.
+int hold_file(const char *name);
+// The DOS name ("C:\...") the held file has now; false when it is gone or has
+// no DOS name.
+bool held_file_name(int held, std::string &name);
+void let_go_of_file(int held);
 
 }  // namespace pc
