@@ -13,6 +13,7 @@
 #include "support/vga_cells.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -1203,6 +1205,28 @@ TEST_F(ZorrawmTerminal, NoPointerIsDrawnBeforeTheMouseReports)
     point(rest_column, rest_row);
     EXPECT_TRUE(term.wait_for([&] { return grab() == with_pointer(window, rest_column, rest_row); }))
         << differences(with_pointer(window, rest_column, rest_row), grab());
+    EXPECT_EQ(quit(), 1);
+}
+
+// The bytes of one key that come apart in time, as over a slow link, are still
+// one key while ESCDELAY has not passed: Down in the list, not Escape closing
+// the dialog and "[B" typed. A lone Escape acts once it has passed.
+TEST_F(ZorrawmTerminal, AKeySplitInTimeIsOneKeyAndALoneEscapeActsAfterESCDELAY)
+{
+    make_samples(".", 1);
+    start({{"ESCDELAY", "1000"}});
+    click_main(load_place);
+    expect_dialog("Load RAW", "Load");
+    term.send(repeat(key::tab, 4));
+    ASSERT_TRUE(term.wait_for([&] { return !term.cursor_visible(); })) << "the list has the focus";
+    term.send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    term.send("[B");
+    ASSERT_TRUE(term.wait_for([&] { return name_field() == "\\.."; })) << term.screen_text();
+    EXPECT_NE(row_text(5).find(" Load RAW "), std::string::npos) << term.screen_text();
+    term.send(key::escape);
+    ASSERT_TRUE(term.wait_for([&] { return row_text(5).find(" Load RAW ") == std::string::npos; }))
+        << term.screen_text();
     EXPECT_EQ(quit(), 1);
 }
 

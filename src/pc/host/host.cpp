@@ -4,6 +4,7 @@
 #include "pc/bios/interrupts.h"
 #include "pc/bios/keyboard_controller.h"
 #include "pc/bios/mouse_driver.h"
+#include "pc/host/escape_wait.h"
 #include "pc/host/input_decoder.h"
 #include "pc/host/picture.h"
 #include "pc/host/terminal.h"
@@ -248,7 +249,7 @@ bool read_input(bool wait, bool for_mouse = false)
         // A lone Escape is told from a sequence by time: wait no longer than that.
         auto waited = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
                                                                            last_input);
-        int64_t left = std::max<int64_t>(input_decoder::escape_timeout_ms * 1000000LL - waited.count(), 0);
+        int64_t left = std::max<int64_t>(escape_wait_ms() * 1000000LL - waited.count(), 0);
         timeout = wait ? sooner(timeout, left) : 0;
     }
     while ((for_mouse || keyboard_controller::backlog() <= most_waiting) && wait_for(&input, 1, timeout) > 0) {
@@ -269,8 +270,8 @@ bool read_input(bool wait, bool for_mouse = false)
         last_input = std::chrono::steady_clock::now();
         timeout = 0;
     }
-    if (decoder().pending() && (!open || std::chrono::steady_clock::now() - last_input >=
-                                             std::chrono::milliseconds(input_decoder::escape_timeout_ms)))
+    if (decoder().pending() &&
+        (!open || std::chrono::steady_clock::now() - last_input >= std::chrono::milliseconds(escape_wait_ms())))
         decoder().time_out(events);
     dispatch(events, for_mouse);
     return open;
@@ -527,8 +528,7 @@ bool wait_for_file(int handle, short events, int wait_ms)
         }
         // A lone Escape is told from a sequence by time.
         if (keys && decoder().pending())
-            timeout = timeout < 0 ? input_decoder::escape_timeout_ms
-                                  : std::min(timeout, static_cast<int>(input_decoder::escape_timeout_ms));
+            timeout = timeout < 0 ? escape_wait_ms() : std::min(timeout, escape_wait_ms());
         pollfd wanted[2] = {{handle, events, 0}, {STDIN_FILENO, POLLIN, 0}};
         int ready = wait_for(wanted, keys ? 2 : 1, timeout < 0 ? -1 : timeout * 1000000LL);
         if (ready < 0 && errno != EINTR)

@@ -51,15 +51,14 @@ class input_decoder {
 public:
     // Decodes what it can; an unfinished sequence waits for more bytes.
     void feed(const char *data, size_t size, std::vector<input_event> &out);
-    // No byte came within the time-out: what is pending is taken as typed keys,
-    // a lone Escape above all.
+    // No byte came within the time-out (escape_wait.h): what is pending is taken
+    // as typed keys, a lone Escape above all.
     void time_out(std::vector<input_event> &out);
     bool pending() const { return !held_.empty() || dropping_; }
     // The terminal reports releases (the kitty keyboard protocol is on): a key
     // sequence without a stroke type is a press, its release comes later.
     void report_releases(bool on) { releases_reported_ = on; }
 
-    static constexpr int escape_timeout_ms = 15;
     // An unfinished sequence longer than this is no key nor report: it is dropped
     // as it comes instead of being kept, and scanned, until it ends.
     static constexpr size_t longest_sequence = 256;
