@@ -3,6 +3,8 @@
 #include "common/genutil.h"
 #include "pc/rtl/farheap.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -12,11 +14,28 @@ void *body_of(DBLENTRY *entry) { return entry ? entry->body : nullptr; }
 // The size of an entry in the system's memory model: four bytes a far pointer,
 // three of them, and a 16-bit size.
 constexpr int entry_bytes = 14;
+
+// An entry whose body is short enough (a file name, "\\NAME.EXT", with its
+// terminator) takes this much of one of its list's blocks: a list of tens of
+// thousands of names costs little more than the names, where a block of the
+// heap for each entry and each body would cost three times as much.
+constexpr size_t body_at = offsetof(DBLENTRY, room);
+constexpr size_t pooled_bytes = 40;
+constexpr uint16_t short_body = pooled_bytes - body_at;
+static_assert(sizeof(DBLENTRY) <= pooled_bytes && pooled_bytes % alignof(DBLENTRY) == 0);
+constexpr uint16_t most_in_block = 1024;
 }  // namespace
+
+// Room for capacity entries after the header, taken in turn; the blocks go back
+// to the far heap with the list.
+struct alignas(alignof(DBLENTRY)) DBLLIST::block {
+    block *next;
+    uint16_t capacity, used;
+    unsigned char *entry(uint16_t i) { return reinterpret_cast<unsigned char *>(this + 1) + size_t{i} * pooled_bytes; }
+};
 
 DBLENTRY::~DBLENTRY()
 {
-    pc::farfree(body);
     if (prev)
         prev->next = next;
     if (next)
@@ -29,29 +48,66 @@ DBLLIST::~DBLLIST()
     num_entries = 0;
 }
 
+DBLENTRY *DBLLIST::take_entry(uint16_t size)
+{
+    void *place = nullptr;
+    if (size > short_body) {
+        place = pc::farmalloc(static_cast<uint32_t>(body_at + size));
+        if (!place)
+            bug("Could not allocate memory for pointer!", "DBLENTRY *DBLLIST::create() - *hold->body (%d)", size);
+    } else if (spare) {
+        place = spare;
+        std::memcpy(&spare, place, sizeof spare);
+    } else {
+        if (!blocks || blocks->used == blocks->capacity) {
+            uint16_t capacity = blocks ? std::min<uint16_t>(most_in_block, blocks->capacity * 2) : 8;
+            void *room = pc::farmalloc(static_cast<uint32_t>(sizeof(block) + capacity * pooled_bytes));
+            if (!room) {
+                capacity = 1;  // what is left may still hold one
+                room = pc::farmalloc(static_cast<uint32_t>(sizeof(block) + pooled_bytes));
+            }
+            if (!room)
+                bug("Could not allocate memory for pointer!", "DBLENTRY *DBLLIST::create() - *hold (%d)", entry_bytes);
+            blocks = new (room) block{blocks, capacity, 0};
+        }
+        place = blocks->entry(blocks->used++);
+    }
+    DBLENTRY *entry = new (place) DBLENTRY;
+    entry->body = static_cast<uint8_t *>(place) + body_at;
+    entry->size = size;
+    return entry;
+}
+
+void DBLLIST::free_entry(DBLENTRY *entry)
+{
+    bool pooled = entry->size <= short_body;
+    entry->~DBLENTRY();
+    if (!pooled) {
+        pc::farfree(entry);
+        return;
+    }
+    std::memcpy(static_cast<void *>(entry), &spare, sizeof spare);
+    spare = entry;
+}
+
+void DBLLIST::free_blocks()
+{
+    while (blocks) {
+        block *following = blocks->next;
+        pc::farfree(blocks);
+        blocks = following;
+    }
+    spare = nullptr;
+}
+
 DBLENTRY *DBLLIST::create(const void *data, uint16_t size)
 {
-    void *place = pc::farmalloc(sizeof(DBLENTRY));
-    if (!place)
-        bug("Could not allocate memory for pointer!", "DBLENTRY *DBLLIST::create() - *hold (%d)", entry_bytes);
-    hold = new (place) DBLENTRY;
-    hold->body = static_cast<uint8_t *>(pc::farmalloc(size));
-    if (!hold->body)
-        bug("Could not allocate memory for pointer!", "DBLENTRY *DBLLIST::create() - *hold->body (%d)", size);
+    hold = take_entry(size);
     if (size)
         std::memcpy(hold->body, data, size);
-    hold->size = size;
     ++num_entries;
     return hold;
 }
-
-namespace {
-void free_entry(DBLENTRY *entry)
-{
-    entry->~DBLENTRY();
-    pc::farfree(entry);
-}
-}  // namespace
 
 void *DBLLIST::add_head(const void *data, uint16_t size)
 {
@@ -155,11 +211,13 @@ int16_t DBLLIST::delete_entry()
 
 void DBLLIST::delete_list()
 {
-    if (head) {
-        while (head->next)
-            free_entry(head->next);
-        free_entry(head);
+    for (DBLENTRY *entry = head; entry;) {
+        DBLENTRY *following = entry->next;
+        entry->next = entry->prev = nullptr;  // its neighbours go as well
+        free_entry(entry);
+        entry = following;
     }
+    free_blocks();
     head = tail = current = hold = nullptr;
     num_entries = 0;
 }
@@ -180,6 +238,27 @@ void DBLLIST::add_list(DBLLIST *other)
     }
     other->head = other->tail = other->current = other->hold = nullptr;
     other->num_entries = 0;
+    // Its entries' room comes along with them.
+    if (other->blocks) {
+        block *last = other->blocks;
+        while (last->next)
+            last = last->next;
+        if (blocks) {
+            last->next = blocks->next;
+            blocks->next = other->blocks;
+        } else {
+            blocks = other->blocks;
+        }
+        other->blocks = nullptr;
+    }
+    if (other->spare) {
+        void *last = other->spare, *following = nullptr;
+        while (std::memcpy(&following, last, sizeof following), following)
+            last = following;
+        std::memcpy(last, &spare, sizeof spare);
+        spare = other->spare;
+        other->spare = nullptr;
+    }
 }
 
 void DBLLIST::move_entry(DBLLIST *other)
@@ -197,6 +276,14 @@ void DBLLIST::move_entry(DBLLIST *other)
         e->prev->next = e->next;
     --other->num_entries;
     other->current = nullptr;
+    e->next = e->prev = nullptr;
+    if (e->size <= short_body) {
+        // Its room is in the other list's blocks, which go with that list.
+        DBLENTRY *copy = take_entry(e->size);
+        std::memcpy(copy->body, e->body, e->size);
+        other->free_entry(e);
+        e = copy;
+    }
     if (tail) {
         tail->next = e;
         e->prev = tail;

@@ -1,11 +1,12 @@
 // A doubly linked list of owned byte blocks with one movable position, the current entry.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 class DBLENTRY {
 public:
     DBLENTRY() = default;
-    ~DBLENTRY();  // frees the body and unlinks the entry from its neighbours
+    ~DBLENTRY();  // unlinks the entry from its neighbours; its list frees it
     DBLENTRY(const DBLENTRY &) = delete;
     DBLENTRY &operator=(const DBLENTRY &) = delete;
 
@@ -13,6 +14,9 @@ public:
     DBLENTRY *prev = nullptr;
     uint8_t *body = nullptr;
     uint16_t size = 0;
+    // Where the body begins, in the same block as the entry: a short one
+    // (a file name) fits in the list's blocks of entries.
+    uint8_t room[6] = {};
 };
 
 class DBLLIST {
@@ -43,4 +47,13 @@ public:
     DBLENTRY *current = nullptr;
     DBLENTRY *hold = nullptr;
     int16_t num_entries = 0;
+
+private:
+    struct block;
+    DBLENTRY *take_entry(uint16_t size);
+    void free_entry(DBLENTRY *entry);
+    void free_blocks();
+
+    block *blocks = nullptr;  // the newest first, its free room at its end
+    void *spare = nullptr;    // the room of entries given back, each holding the next
 };

@@ -1,6 +1,7 @@
 #include "common/fileutil.h"
 #include "common/guitext.h"
 #include "pc/dos/dos_directory.h"
+#include "pc/rtl/farheap.h"
 #include "pc/rtl/rtl_clock.h"
 #include "support/gui_screen.h"
 #include "support/log_entries.h"
@@ -533,3 +534,27 @@ TEST_F(FileDialog, ADirectoryLineOfTwentyFiveCharactersShowsWhole)
 }
 
 }  // namespace
+
+// A large folder's list takes the far heap little beyond its names, and gives
+// it all back with the list.
+TEST_F(FileDialog, AListOfManyNamesTakesLittleMoreThanTheNames)
+{
+    fs::create_directory("many");
+    char file[48];
+    for (int i = 0; i < 4000; ++i) {
+        std::snprintf(file, sizeof file, "many/Screenshot of level %04d.raw", i);
+        std::ofstream(file).put('x');
+    }
+    ASSERT_EQ(pc::chdir("many"), 0);
+    int32_t before = pc::farcoreleft();
+    dialog.find_files("*.raw");
+    int32_t taken = before - pc::farcoreleft();
+    pc::chdir(start.c_str());
+    LIST_TYPE &list = *dialog.file_list;
+    ASSERT_EQ(list.items.count(), 4001);
+    list.move_abs(4000);
+    EXPECT_STREQ(list.get_name(), "scr~4000.raw");
+    EXPECT_LE(taken, 4001 * 48) << taken / 4001 << " bytes an entry";
+    list.destroy();
+    EXPECT_EQ(pc::farcoreleft(), before);
+}

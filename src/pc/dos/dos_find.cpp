@@ -178,12 +178,40 @@ const char *host_name(const listing &l, const entry &e)
     return e.rank == 0 ? "." : e.rank == 1 ? ".." : host_name_at(*l.names, e.record);
 }
 
+// The host names of a reading, one after another, each with its terminator, in
+// pieces that stay where they are: no name is moved once read, and no copy of
+// them all is made as they grow.
+class read_names {
+public:
+    void add(const char *name)
+    {
+        size_t size = std::strlen(name) + 1;
+        if (pieces_.empty() || pieces_.back().size() + size > pieces_.back().capacity())
+            pieces_.emplace_back().reserve(std::max(piece_size, size));
+        pieces_.back().append(name, size);
+        ++count_;
+    }
+    // The names in the order they came.
+    void views(std::vector<std::string_view> &names) const
+    {
+        names.clear();
+        names.reserve(count_);
+        for (const std::string &piece : pieces_)
+            for (size_t at = 0; at < piece.size(); at += names.back().size() + 1)
+                names.emplace_back(piece.c_str() + at);
+    }
+    void clear() { std::vector<std::string>().swap(pieces_); }
+
+private:
+    static constexpr size_t piece_size = 64 * 1024;
+    std::vector<std::string> pieces_;
+    size_t count_ = 0;
+};
+
 void read_listing(listing &l, DIR *d, bool root)
 {
-    // The host names one after another, each with its terminator; made aside, so
-    // that memory running out half way leaves the reading before.
-    std::string host_text(".\0..\0", 5);
-    std::vector<uint32_t> starts;
+    // Made aside, so that memory running out half way leaves the reading before.
+    read_names read;
     std::vector<bool> directories, links;
     std::vector<host_dir_id> up;
     bool up_known = false;
@@ -214,62 +242,65 @@ void read_listing(listing &l, DIR *d, bool root)
                     continue;
             }
         }
-        starts.push_back(static_cast<uint32_t>(host_text.size()));
-        host_text.append(e->d_name).push_back('\0');
+        read.add(e->d_name);
         directories.push_back(directory);
         links.push_back(link);
     }
     std::vector<std::string_view> names;
-    names.reserve(starts.size());
-    for (uint32_t start : starts)
-        names.emplace_back(host_text.c_str() + start);
-    std::vector<uint32_t>().swap(starts);
+    read.views(names);
     std::vector<uint32_t> records;
     dos_records_in(l.dir, names, true, records);
     const directory_names *table = names_table(l.dir);
+    // What the reading needed goes before the entries take their room: the host
+    // names are in the table of names now.
+    const size_t count = std::min<size_t>(names.size(), 0xFFFFFF - (root ? 0 : 2));
+    std::vector<bool> hidden(count);
+    for (size_t i = 0; i < count; ++i)
+        hidden[i] = names[i][0] == '.';
+    std::vector<std::string_view>().swap(names);
+    read.clear();
     std::vector<entry> entries;
-    entries.reserve(names.size() + 2);
+    entries.reserve(count + (root ? 0 : 2));
     if (!root) {
         entries.push_back(make_entry(0, 0, true, false, false));
         entries.push_back(make_entry(0, 1, true, false, false));
     }
-    for (size_t i = 0; i < names.size() && entries.size() < 0xFFFFFF; ++i)
-        entries.push_back(make_entry(records[i], 2, directories[i], names[i][0] == '.', links[i]));
-    // What the reading needed goes before the sort takes its room: the host
-    // names are in the table of names now.
-    std::vector<std::string_view>().swap(names);
+    for (size_t i = 0; i < count; ++i)
+        entries.push_back(make_entry(records[i], 2, directories[i], hidden[i], links[i]));
     std::vector<uint32_t>().swap(records);
-    std::string().swap(host_text);
-    // In the order of before(), by keys of the rank and the name's bytes taken
-    // as numbers: the names are zero-padded, so these compare as strcmp does.
+    // In the order of before(), by keys of the rank and the name's bytes taken as
+    // numbers, the position last: the names are zero-padded, so these compare as
+    // strcmp does. A DOS name has at most 12 bytes, a listing fewer than 2^24 entries.
     struct order {
-        uint64_t high, low;
-        uint32_t at;
+        uint64_t high;  // the rank, then bytes 0-6
+        uint64_t low;   // bytes 7-11, then the position
     };
+    constexpr uint64_t position_bits = 24, position_mask = (uint64_t{1} << position_bits) - 1;
     std::vector<order> orders(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         const entry &e = entries[i];
-        char name[13] = {};
+        char name[12] = {};
         std::string_view dos = e.rank == 0 ? "." : e.rank == 1 ? ".." : dos_name_at(*table, e.record);
-        std::memcpy(name, dos.data(), std::min(dos.size(), sizeof name - 1));
+        std::memcpy(name, dos.data(), std::min(dos.size(), sizeof name));
         uint64_t high = e.rank, low = 0;
         for (size_t b = 0; b < 7; ++b)
             high = high << 8 | static_cast<unsigned char>(name[b]);
-        for (size_t b = 7; b < 13; ++b)
+        for (size_t b = 7; b < 12; ++b)
             low = low << 8 | static_cast<unsigned char>(name[b]);
-        orders[i] = {high, low, static_cast<uint32_t>(i)};
+        orders[i] = {high, low << position_bits | i};
     }
     std::sort(orders.begin(), orders.end(),
               [](const order &a, const order &b) { return a.high != b.high ? a.high < b.high : a.low < b.low; });
     // Put in that order in place, cycle by cycle, rather than into a copy.
+    constexpr uint64_t placed = UINT64_MAX;
     for (size_t i = 0; i < orders.size(); ++i) {
-        if (orders[i].at == UINT32_MAX)
+        if (orders[i].low == placed)
             continue;
         entry held = std::move(entries[i]);
         size_t to = i;
         for (;;) {
-            size_t from = orders[to].at;
-            orders[to].at = UINT32_MAX;
+            size_t from = static_cast<size_t>(orders[to].low & position_mask);
+            orders[to].low = placed;
             if (from == i) {
                 entries[to] = std::move(held);
                 break;

@@ -80,9 +80,11 @@ public:
     template <typename Text>
     size_t slot_of(std::string_view key, const Text &text_of) const
     {
-        size_t mask = slots_.size() - 1, at = std::hash<std::string_view>()(key) & mask;
+        using wide = unsigned __int128;
+        const size_t size = slots_.size();
+        size_t at = static_cast<size_t>(wide{std::hash<std::string_view>()(key)} * size >> 64);
         size_t free_slot = SIZE_MAX;
-        for (;; at = (at + 1) & mask) {
+        for (;; at = at + 1 == size ? 0 : at + 1) {
             uint32_t held = slots_[at];
             if (held == empty)
                 return free_slot != SIZE_MAX ? free_slot : at;
@@ -107,7 +109,7 @@ public:
     void put(std::string_view key, uint32_t r, const Text &text_of, size_t live)
     {
         if ((taken_ + 1) * 4 > slots_.size() * 3)
-            grow(live + 1, text_of);
+            grow((live + 1) * 2, text_of);
         size_t at = slot_of(key, text_of);
         if (slots_[at] == empty)
             ++taken_;
@@ -122,24 +124,25 @@ public:
         if (slots_[at] != empty && slots_[at] != removed)
             slots_[at] = removed;
     }
+    // Room for live records, where a directory's names come all at once: half
+    // as many slots again, not twice as many, as an index is a good part of
+    // what a listing of a large directory costs.
     template <typename Text>
     void reserve(size_t live, const Text &text_of)
     {
         if (live * 4 > slots_.size() * 3)
-            grow(live, text_of);
+            grow(live + live / 2 + 1, text_of);
     }
 
 private:
-    // Room for twice as many, the records that are there put again.
+    // Room for size slots (a hash is scaled onto them, so any number will
+    // do), the records that are there put again.
     template <typename Text>
-    void grow(size_t live, const Text &text_of)
+    void grow(size_t size, const Text &text_of)
     {
         std::vector<uint32_t> old;
         old.swap(slots_);
-        size_t size = 16;
-        while (size < live * 2)
-            size *= 2;
-        slots_.assign(size, empty);
+        slots_.assign(std::max<size_t>(size, 16), empty);
         taken_ = 0;
         for (uint32_t held : old) {
             if (held != empty && held != removed) {
@@ -425,8 +428,6 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
             ++hosted;
         }
     }
-    d.reserve(fresh.size(), hosted, text);
-    const size_t reserved = d.host_text.capacity();
     // Byte order, so that of "A.RAW" and "a.raw" the same one keeps the plain
     // name whatever order the directory gives.
     // The first eight bytes as a number settle most comparisons; a longer key
@@ -458,6 +459,9 @@ void dos_records_in(host_dir_id dir, const std::vector<std::string_view> &host_n
     for (size_t i = 0; i < fresh.size(); ++i)
         fresh[i] = order[i].at;
     std::vector<keyed>().swap(order);
+    // The table's room once the keys have gone, not beside them.
+    d.reserve(fresh.size(), hosted, text);
+    const size_t reserved = d.host_text.capacity();
 
     // Plain names first, so that no alias takes the name of a real entry.
     std::unordered_set<std::string_view> present;

@@ -767,3 +767,15 @@ TEST_F(DosDirectory, SearchesNestAndLiveInTheRecord)
 }
 
 }  // namespace
+
+// Names that differ only late in their twelve bytes, or only by their length,
+// come in the order of their bytes all the same.
+TEST_F(DosDirectory, NamesAlikeToTheirLastBytesComeInByteOrder)
+{
+    const std::vector<std::string> listed = {"ABCDEFG",      "ABCDEFG.RAW",  "ABCDEFGH",     "ABCDEFGH.R",
+                                             "ABCDEFGH.RA",  "ABCDEFGH.RA1", "ABCDEFGH.RA2", "ABCDEFGH.RB",
+                                             "ABCDEFGI.RA1", "ABCDEFG~.RA1"};
+    for (auto it = listed.rbegin(); it != listed.rend(); ++it)
+        write_text(*it, "x");
+    EXPECT_EQ(names("*.*", 0), listed);
+}
