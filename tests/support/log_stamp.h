@@ -17,9 +17,11 @@ struct log_moment {
 
 inline log_moment log_moment_now()
 {
-    std::time_t now = std::time(nullptr);
+    // The clock the log reads: time() may lag it by a tick at a second's turn.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&now.tv_sec, &local);
     char hour_minute[16];
     char date[32];
     std::snprintf(hour_minute, sizeof hour_minute, "%2d:%02d:", local.tm_hour, local.tm_min);

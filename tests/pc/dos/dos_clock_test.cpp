@@ -10,11 +10,13 @@
 
 namespace {
 
+// The clock the DOS clock reads: time() may lag it by a tick at a second's turn.
 std::tm local_now()
 {
-    std::time_t now = std::time(nullptr);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&now.tv_sec, &local);
     return local;
 }
 
@@ -45,12 +47,21 @@ TEST(DosClock, DateAndTimeAreTheHostsLocalOnes)
 
 long seconds_of_day(const std::tm &t) { return t.tm_hour * 3600L + t.tm_min * 60L + t.tm_sec; }
 
+// The clock the BIOS count starts from, time().
+std::tm local_time_now()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
 TEST(BiosTimer, PowerOnCountsTheTicksSinceMidnight)
 {
-    long before = seconds_of_day(local_now());
+    long before = seconds_of_day(local_time_now());
     pc::bios_timer::power_on();
     uint32_t ticks = pc::bios_timer::ticks();
-    long after = seconds_of_day(local_now());
+    long after = seconds_of_day(local_time_now());
     auto ticks_at = [](long seconds) {
         return static_cast<uint32_t>(seconds * int64_t{pc::bios_timer::ticks_per_day} / 86400);
     };
