@@ -179,12 +179,7 @@ int wait_for(pollfd *fds, nfds_t count, int64_t timeout_ns)
 {
     if (timeout_ns == 0)
         return ::poll(fds, count, 0);
-    sigset_t wake, before;
-    // All but the faults: every signal whose end is deferred to the main flow
-    // (SIGQUIT, SIGUSR1 and the rest as well as SIGTERM) must wake it.
-    sigfillset(&wake);
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
-        sigdelset(&wake, s);
+    sigset_t wake = terminal::main_flow_signals(), before;
     ::sigprocmask(SIG_BLOCK, &wake, &before);
     int ready = 0;
     if (!terminal::termination_pending() && !terminal::continue_pending() &&

@@ -179,6 +179,10 @@ struct stops_held {
     stops_held &operator=(const stops_held &) = delete;
 };
 
+// The signals of a fault: a thread that blocks one is ended at once by it, past
+// the handlers that put the terminal back.
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
+
 void restore_at_exit()
 {
     std::fflush(stdout);
@@ -370,6 +374,15 @@ void install_guards()
 }
 
 }  // namespace
+
+sigset_t main_flow_signals()
+{
+    sigset_t set;
+    sigfillset(&set);
+    for (int s : fault_signals)
+        sigdelset(&set, s);
+    return set;
+}
 
 bool is_output_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool is_input_terminal() { return ::isatty(STDIN_FILENO) == 1; }

@@ -2,6 +2,7 @@
 // input, and putting everything back on every way out (exit, the usual
 // termination signals, a crash).
 #pragma once
+#include <csignal>
 #include <cstddef>
 #include <string>
 
@@ -47,6 +48,12 @@ int termination_requested();
 // Ctrl-Z: the terminal is put back before the program stops. When it goes on
 // (SIGCONT, whatever stopped it), hold_terminal sets it up again.
 void suspend();
+
+// Every signal the main flow takes: all but those of a fault. A wait for input
+// lets each of them wake it (the ending ones are deferred to the next poll),
+// and every other thread blocks them all, or the main flow would sleep through
+// them.
+sigset_t main_flow_signals();
 
 // Run by the main flow before it uses the terminal it took (every poll). In the
 // background the program stops (SIGTTOU) until fg continues it, as careful

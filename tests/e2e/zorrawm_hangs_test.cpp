@@ -1,0 +1,96 @@
+// The ways the programs could hang or leave the terminal broken: a stop that
+// does not happen, a terminal that reads nothing, one that takes no output, an
+// input at its end, a log that is a FIFO, the picture library's threads.
+#include "support/pty_terminal.h"
+#include "support/run_process.h"
+#include "support/scripted_input.h"
+#include "support/temp_dir.h"
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
+
+using testing_support::pty_terminal;
+using testing_support::read_text;
+using testing_support::run_process;
+using testing_support::temp_dir;
+using testing_support::type;
+namespace key = testing_support::key;
+
+namespace {
+
+const testing_support::environment xterm = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+
+bool shows_window(const pty_terminal &term) { return term.row_text(0).find("ZorRAWM v0.10") != std::string::npos; }
+// Whole: down to the buttons' captions, the keys unechoed.
+bool running_whole(const pty_terminal &term)
+{
+    return shows_window(term) && term.alternate_screen() && term.row_text(21).find("Load") != std::string::npos &&
+           term.unechoed();
+}
+
+// The signals each thread of a process but its first blocks, from /proc (a
+// thread that ends meanwhile is left out).
+std::vector<std::pair<std::string, uint64_t>> blocked_by_threads(pid_t pid)
+{
+    std::vector<std::pair<std::string, uint64_t>> found;
+    std::error_code ignored;
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto &entry : std::filesystem::directory_iterator(tasks, ignored)) {
+        std::string thread = entry.path().filename();
+        if (thread == std::to_string(pid))
+            continue;
+        std::ifstream in(entry.path() / "status");
+        for (std::string line; std::getline(in, line);)
+            if (line.starts_with("SigBlk:"))
+                found.emplace_back(thread, std::stoull(line.substr(7), nullptr, 16));
+    }
+    return found;
+}
+
+// The picture library renders in threads of its own: each blocks every signal
+// the program takes on its main flow (those it defers too, SIGQUIT and SIGUSR1
+// among them), or one taken there would not wake the main flow's wait.
+TEST(ZorrawmHangs, ThePictureLibrarysThreadsTakeNoSignalOfTheMainFlow)
+{
+    temp_dir dir;
+    // Red on the left, blue on the right, to tell the picture from the window.
+    std::vector<unsigned char> raw(921600);
+    for (size_t p = 0; p < 307200; ++p)
+        raw[p * 3 + (p % 640 < 320 ? 0 : 2)] = 0xFF;
+    testing_support::write_bytes("PIC001.RAW", raw);
+    pty_terminal term(25, 80);
+    testing_support::environment env = xterm;
+    env.emplace_back("ZORPC_MOUSE", "none");
+    term.start(ZORRAWM_EXE, {}, env);
+    ASSERT_TRUE(term.wait_for([&] { return running_whole(term); })) << term.screen_text();
+    term.send(key::alt('l'));
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(4).find("Load RAW") != std::string::npos; }))
+        << term.screen_text();
+    term.send(key::tab + type("pic001.raw") + key::enter);
+    ASSERT_TRUE(term.wait_for([&] { return term.row_text(11).find("pic001.raw") != std::string::npos; }))
+        << term.screen_text();
+    term.send(type("d"));
+    ASSERT_TRUE(term.wait_for([&] {
+        testing_support::cell left = term.at(12, 16), right = term.at(12, 49);
+        return left.bg_red > 200 && left.bg_blue < 60 && right.bg_blue > 200 && right.bg_red < 60;
+    })) << term.screen_text();
+    std::vector<std::pair<std::string, uint64_t>> threads;
+    ASSERT_TRUE(term.wait_for([&] { return !(threads = blocked_by_threads(term.pid())).empty(); }))
+        << "the picture was drawn with no thread of its own";
+    for (const auto &[thread, blocked] : threads) {
+        for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF,
+                      SIGWINCH, SIGTSTP, SIGCONT})
+            EXPECT_TRUE(blocked >> (s - 1) & 1) << "thread " << thread << ", signal " << s;
+    }
+    term.send(key::space + type("q"));
+    EXPECT_EQ(term.wait_exit(), 1);
+}
+
+}  // namespace
