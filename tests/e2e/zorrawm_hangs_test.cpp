@@ -26,6 +26,7 @@ namespace key = testing_support::key;
 namespace {
 
 const testing_support::environment xterm = {{"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+constexpr char enter_screen[] = "\x1b[?1049h", leave_screen[] = "\x1b[?1049l";
 
 bool shows_window(const pty_terminal &term) { return term.row_text(0).find("ZorRAWM v0.10") != std::string::npos; }
 // Whole: down to the buttons' captions, the keys unechoed.
@@ -33,6 +34,39 @@ bool running_whole(const pty_terminal &term)
 {
     return shows_window(term) && term.alternate_screen() && term.row_text(21).find("Load") != std::string::npos &&
            term.unechoed();
+}
+
+// Started straight in the terminal (forkpty), zorrawm leads its own session: no
+// job-control shell is above it, as for a tmux pane's own command or script -c.
+// Its group is orphaned, and the system drops a stop sent to it.
+TEST(ZorrawmHangs, AStopThatDoesNotHappenTakesTheTerminalBackAtOnce)
+{
+    struct {
+        const char *name;
+        std::string typed;  // or SIGTSTP sent
+    } cases[] = {{"Ctrl-Z", key::ctrl('z')}, {"SIGTSTP", ""}};
+    for (const auto &c : cases) {
+        temp_dir dir;
+        pty_terminal term(25, 80);
+        term.start(ZORRAWM_EXE, {}, xterm);
+        ASSERT_TRUE(term.wait_for([&] { return running_whole(term); })) << c.name << "\n" << term.screen_text();
+        size_t before = term.output().size();
+        if (c.typed.empty())
+            term.signal(SIGTSTP);
+        else
+            term.send(c.typed);
+        // Handed back for the stop, then taken again and drawn whole, with no key typed.
+        ASSERT_TRUE(term.wait_for([&] {
+            size_t left = term.output().find(leave_screen, before);
+            return left != std::string::npos && term.output().find(enter_screen, left) != std::string::npos &&
+                   running_whole(term);
+        })) << c.name
+            << "\n"
+            << term.screen_text();
+        term.send(type("q"));
+        EXPECT_EQ(term.wait_exit(), 1) << c.name;
+        EXPECT_TRUE(term.cooked()) << c.name;
+    }
 }
 
 // The signals each thread of a process but its first blocks, from /proc (a

@@ -163,22 +163,6 @@ void restore()
 
 void forget_wants() { want_fullscreen = want_raw = want_full_raw = want_mouse = want_releases = false; }
 
-// The main flow changes the terminal with Ctrl-Z held back, so that a stop never
-// cuts a sequence in two, nor comes between a change and its note.
-struct stops_held {
-    sigset_t before;
-    stops_held()
-    {
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGTSTP);
-        ::sigprocmask(SIG_BLOCK, &stop, &before);
-    }
-    ~stops_held() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
-    stops_held(const stops_held &) = delete;
-    stops_held &operator=(const stops_held &) = delete;
-};
-
 // The signals of a fault: a thread that blocks one is ended at once by it, past
 // the handlers that put the terminal back.
 constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
@@ -299,6 +283,10 @@ void on_stop(int)
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until continued
     install(SIGTSTP, on_stop, SA_RESTART);
+    // Continued, or never stopped: the system drops the stop of a group no
+    // job-control shell is above (an orphaned one). Either way the terminal, put
+    // back above, is taken again at once.
+    continued = 1;
     errno = saved_errno;
 }
 
@@ -375,6 +363,16 @@ void install_guards()
 
 }  // namespace
 
+stops_held::stops_held()
+{
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_BLOCK, &stop, &before_);
+}
+
+stops_held::~stops_held() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
 sigset_t main_flow_signals()
 {
     sigset_t set;
@@ -444,7 +442,9 @@ void raw_input(bool full)
         raw.c_lflag &= static_cast<tcflag_t>(~IEXTEN);
         raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
     }
-    raw.c_cc[VMIN] = 1;
+    // A read never waits: one whose input was flushed since the poll (by a
+    // Ctrl-Z typed then) finds nothing and returns at once.
+    raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     raw_settings = raw;
     want_raw = true;

@@ -46,8 +46,25 @@ void defer_termination();
 int termination_requested();
 
 // Ctrl-Z: the terminal is put back before the program stops. When it goes on
-// (SIGCONT, whatever stopped it), hold_terminal sets it up again.
+// (SIGCONT, whatever stopped it), or the stop does not happen (the system drops
+// it where no job-control shell is above the program), hold_terminal sets it up
+// again.
 void suspend();
+
+// Ctrl-Z held back while it lives. The main flow changes the terminal with it,
+// so that a stop never cuts a sequence in two nor comes between a change and
+// its note, and waits for input and reads it with it: a stop between the two
+// would have the read find the terminal cooked.
+class stops_held {
+public:
+    stops_held();
+    ~stops_held();
+    stops_held(const stops_held &) = delete;
+    stops_held &operator=(const stops_held &) = delete;
+
+private:
+    sigset_t before_;
+};
 
 // Every signal the main flow takes: all but those of a fault. A wait for input
 // lets each of them wake it (the ending ones are deferred to the next poll),
