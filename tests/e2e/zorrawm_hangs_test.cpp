@@ -36,6 +36,8 @@ bool running_whole(const pty_terminal &term)
            term.unechoed();
 }
 
+bool log_closed() { return read_text("zorrawm.log").find("Closing log file...\r\n") != std::string::npos; }
+
 // Started straight in the terminal (forkpty), zorrawm leads its own session: no
 // job-control shell is above it, as for a tmux pane's own command or script -c.
 // Its group is orphaned, and the system drops a stop sent to it.
@@ -67,6 +69,23 @@ TEST(ZorrawmHangs, AStopThatDoesNotHappenTakesTheTerminalBackAtOnce)
         EXPECT_EQ(term.wait_exit(), 1) << c.name;
         EXPECT_TRUE(term.cooked()) << c.name;
     }
+}
+
+// A read of nothing from a terminal that is still there, as a Ctrl-D typed while
+// the terminal is cooked (here by someone else) gives: the program runs on and
+// takes the q that comes next.
+TEST(ZorrawmHangs, ANothingReadFromALiveTerminalIsNoHangUp)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.start(ZORRAWM_EXE, {}, xterm);
+    ASSERT_TRUE(term.wait_for([&] { return running_whole(term); })) << term.screen_text();
+    termios cooked = term.modes();
+    cooked.c_lflag |= ICANON | ECHO;
+    term.set_modes(cooked);
+    term.send("\x04q\n");  // Ctrl-D, then a line of q
+    EXPECT_EQ(term.wait_exit(), 1);
+    EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
 }
 
 // The signals each thread of a process but its first blocks, from /proc (a

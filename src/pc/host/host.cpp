@@ -263,6 +263,9 @@ bool read_input(bool wait, bool for_mouse = false)
         ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR)
             continue;
+        // A terminal still there has not ended: nothing to read now.
+        if (n == 0 && chosen().raw_keys && !terminal::input_hung_up())
+            break;
         if (n <= 0) {
             if (text_screen_shown && chosen().raw_keys)
                 terminal_gone();

@@ -513,6 +513,14 @@ void lost()
     answer_due = 0;
 }
 
+bool input_hung_up()
+{
+    termios modes;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return gone || ::tcgetattr(STDIN_FILENO, &modes) != 0 ||
+           (::poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)));
+}
+
 void at_normal_exit(void (*routine)())
 {
     install_guards();

@@ -81,6 +81,10 @@ bool hold_terminal();
 
 // The terminal has hung up: nothing more is written to it or set on it.
 void lost();
+// Whether the terminal on standard input has hung up. A read of nothing from
+// one that has not (a Ctrl-D typed while it was cooked) is no sign that it is
+// gone.
+bool input_hung_up();
 
 // The terminal answered the query (its device attributes, the last answer due).
 // An answer still due when the terminal goes back is read first, briefly, so
