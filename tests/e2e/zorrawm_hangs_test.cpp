@@ -88,6 +88,61 @@ TEST(ZorrawmHangs, ANothingReadFromALiveTerminalIsNoHangUp)
     EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
 }
 
+// The system call a process is in (from /proc), or -1 while it runs or where
+// the system does not tell.
+long system_call_of(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+    long number = -1;
+    return in >> number ? number : -1;
+}
+
+// Whether the process has ended, leaving it to be waited for.
+bool ended(pid_t pid)
+{
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// The terminal's reader pauses: output queued (here written on the program's
+// terminal beside it, as NULs, which show as nothing) fills the terminal, and
+// the program's next write waits. An ending signal ends it all the same,
+// through its exit, with the terminal's modes put back; what it could not
+// write is dropped.
+TEST(ZorrawmHangs, EndingSignalsEndItWhileTheTerminalTakesNoOutput)
+{
+    for (int signal_number : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+        SCOPED_TRACE(signal_number);
+        temp_dir dir;
+        pty_terminal term(25, 80);
+        term.start(ZORRAWM_EXE, {}, xterm);
+        ASSERT_TRUE(term.wait_for([&] { return running_whole(term); })) << term.screen_text();
+        int output = ::open(("/proc/" + std::to_string(term.pid()) + "/fd/1").c_str(),
+                            O_WRONLY | O_NONBLOCK | O_NOCTTY);
+        ASSERT_GE(output, 0);
+        char nothing[4096] = {};
+        while (::write(output, nothing, sizeof nothing) > 0) {
+        }
+        EXPECT_EQ(errno, EAGAIN);
+        ::close(output);
+        // A new size draws the whole window again: the write it takes waits
+        // (seen where the system tells which call a process is in). Nothing
+        // is read meanwhile.
+        term.resize(30, 100);
+        auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (system_call_of(term.pid()) != SYS_write && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        term.signal(signal_number);
+        give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!ended(term.pid()) && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(ended(term.pid()));
+        EXPECT_EQ(term.wait_exit(), 128 + signal_number);
+        EXPECT_TRUE(term.cooked());
+        EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
+    }
+}
+
 // The signals each thread of a process but its first blocks, from /proc (a
 // thread that ends meanwhile is left out).
 std::vector<std::pair<std::string, uint64_t>> blocked_by_threads(pid_t pid)

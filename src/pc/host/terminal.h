@@ -108,6 +108,8 @@ bool termination_pending();
 // A continue the main flow has yet to set the terminal up again for.
 bool continue_pending();
 
+// Once an end is asked for, what the terminal does not take within a moment
+// (its reader paused) is dropped: the end never waits for it.
 void write_out(const char *data, size_t size);
 
 // Whether the terminal says it shows 24-bit colour (COLORTERM).
