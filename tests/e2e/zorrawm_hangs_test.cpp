@@ -143,6 +143,23 @@ TEST(ZorrawmHangs, EndingSignalsEndItWhileTheTerminalTakesNoOutput)
     }
 }
 
+// Its window in the terminal, its input from /dev/null: the end of the input
+// ends it as q does.
+TEST(ZorrawmHangs, InputAtItsEndBesideATerminalEndsItAsQDoes)
+{
+    temp_dir dir;
+    pty_terminal term(25, 80);
+    term.start(ZORRAWM_EXE, {}, xterm, [] {
+        int none = ::open("/dev/null", O_RDONLY);
+        ::dup2(none, STDIN_FILENO);
+        ::close(none);
+    });
+    EXPECT_EQ(term.wait_exit(), 1) << term.screen_text();
+    EXPECT_NE(term.output().find("ZorRAWM v0.10"), std::string::npos);
+    EXPECT_TRUE(log_closed()) << read_text("zorrawm.log");
+    EXPECT_TRUE(term.cooked());
+}
+
 // The signals each thread of a process but its first blocks, from /proc (a
 // thread that ends meanwhile is left out).
 std::vector<std::pair<std::string, uint64_t>> blocked_by_threads(pid_t pid)

@@ -472,9 +472,11 @@ bool key_waiting()
         return bios_keyboard::available();
     }
     if (text_screen_shown) {
-        read_input(true);
+        // The end of input (not a terminal's) counts as a key, as it does with
+        // nothing drawn: the read then gives the end, which the program acts on.
+        bool open = !input_ended && read_input(true);
         keyboard_controller::deliver();
-        return bios_keyboard::available();
+        return bios_keyboard::available() || !open;
     }
     if (chosen().raw_keys) {
         terminal::raw_input(false);
