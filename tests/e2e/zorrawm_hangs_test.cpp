@@ -160,6 +160,32 @@ TEST(ZorrawmHangs, InputAtItsEndBesideATerminalEndsItAsQDoes)
     EXPECT_TRUE(term.cooked());
 }
 
+// A log that is a FIFO no one reads blocks neither program: it is left out, as
+// an unwritable one is, and the program does its work.
+TEST(ZorrawmHangs, ALogThatIsAFifoIsLeftOut)
+{
+    {
+        temp_dir dir;
+        ASSERT_EQ(::mkfifo("zorraw.log", 0644), 0);
+        testing_support::process_options options;
+        options.time_limit = std::chrono::seconds(30);
+        ASSERT_EQ(run_process(ZORSAMPLE_EXE, {".", "1"}).status, 0);
+        auto r = run_process(ZORRAW_EXE, {"pic001", "/c"}, options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 1) << r.out;
+        EXPECT_TRUE(std::filesystem::exists("pic001.pcx")) << r.out;
+    }
+    {
+        temp_dir dir;
+        ASSERT_EQ(::mkfifo("zorrawm.log", 0644), 0);
+        pty_terminal term(25, 80);
+        term.start(ZORRAWM_EXE, {}, xterm);
+        ASSERT_TRUE(term.wait_for([&] { return running_whole(term); })) << term.screen_text();
+        term.send(type("q"));
+        EXPECT_EQ(term.wait_exit(), 1);
+    }
+}
+
 // The signals each thread of a process but its first blocks, from /proc (a
 // thread that ends meanwhile is left out).
 std::vector<std::pair<std::string, uint64_t>> blocked_by_threads(pid_t pid)

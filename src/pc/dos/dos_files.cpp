@@ -197,8 +197,10 @@ FILE *stream_over(int handle, const open_mode &m)
 // A FIFO opened for reading waits for a writer, and for writing for a reader: the
 // wait goes through the host, so that the interactive program still answers keys
 // (Escape gives up: EINTR). Once open it reads and writes as a plain open would.
-int open_handle(const std::string &path, int flags)
+int open_handle(const std::string &path, int flags, bool wait = true)
 {
+    if (!wait)
+        return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     struct stat st;
     int access = flags & O_ACCMODE;
     if (access == O_RDWR || ::stat(path.c_str(), &st) != 0 || !S_ISFIFO(st.st_mode))
@@ -286,7 +288,7 @@ bool host_path_of(const char *name, bool for_create, std::string &host_path)
     return true;
 }
 
-FILE *open_file(const char *name, const char *mode)
+FILE *open_file(const char *name, const char *mode, bool wait = true)
 {
     open_mode m;
     if (!parse_mode(mode, m)) {
@@ -304,7 +306,7 @@ FILE *open_file(const char *name, const char *mode)
     }
     // A text file written afresh (the log) is cut at its first write instead.
     bool cut_later = m.text && (m.flags & O_TRUNC) && (m.flags & O_ACCMODE) == O_WRONLY;
-    int handle = open_handle(path, cut_later ? m.flags & ~O_TRUNC : m.flags);
+    int handle = open_handle(path, cut_later ? m.flags & ~O_TRUNC : m.flags, wait);
     if (handle < 0)
         return nullptr;
     if (cut_later) {
@@ -332,6 +334,16 @@ FILE *dos_fopen(const char *name, const char *mode)
 {
     try {
         return open_file(name, mode);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+}
+
+FILE *dos_fopen_at_once(const char *name, const char *mode)
+{
+    try {
+        return open_file(name, mode, false);
     } catch (const std::bad_alloc &) {
         errno = ENOMEM;
         return nullptr;
