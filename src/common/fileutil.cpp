@@ -46,7 +46,9 @@ void open_log_file(const char *name)
 {
     if (log_file_open)
         close_log_file();
-    log_file = openfile(name, "wt", false);
+    // Never waited for (a FIFO no one reads): a log that cannot be had at once
+    // is left out, as an unwritable one is.
+    log_file = pc::dos_fopen_at_once(name, "wt");
     if (!log_file)
         return;
     log_file_open = 1;

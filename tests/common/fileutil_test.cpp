@@ -3,8 +3,11 @@
 #include "pc/dos/dos_clock.h"
 #include "support/temp_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testing_support::read_text;
 using testing_support::temp_dir;
@@ -101,6 +104,30 @@ TEST_F(LogFile, LogThatCannotBeCreatedIsSilent)
     EXPECT_EQ(log_file_open, 0);
     write_log_entry("nothing");
     EXPECT_TRUE(testing_support::listing(".").empty());
+}
+
+// A log that is a FIFO never holds the program up: with no reader it is left
+// out; with one that stops reading, what it does not take is lost.
+TEST_F(LogFile, FifoLogNeverWaits)
+{
+    ASSERT_EQ(::mkfifo("nobody.log", 0644), 0);
+    open_log_file("nobody.log");
+    EXPECT_EQ(log_file_open, 0);
+
+    ASSERT_EQ(::mkfifo("stalled.log", 0644), 0);
+    int reader = ::open("stalled.log", O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    open_log_file("stalled.log");
+    EXPECT_EQ(log_file_open, 1);
+    // Far more than a pipe holds, no entry read meanwhile.
+    std::string entry(1000, 'x');
+    for (int i = 0; i < 1000; ++i)
+        write_log_entry("%s", entry.c_str());
+    close_log_file();
+    char first[14];
+    EXPECT_EQ(::read(reader, first, sizeof first), static_cast<ssize_t>(sizeof first));
+    EXPECT_EQ(std::string(first, sizeof first), " 9:05:03.27 - ");
+    ::close(reader);
 }
 
 TEST_F(LogFile, OpenfileLogsEveryAttemptAndEachFailure)

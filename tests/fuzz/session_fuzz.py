@@ -349,24 +349,22 @@ def one_run(seed, exe, folder, names, logs, evts=None):
     try:
         session = Session(exe, folder, env)
     except NotStarted as e:
-        return [str(e)], [], len(evts), b"", evts
-    faults, known = [], []
+        return [str(e)], len(evts), b"", evts
+    faults = []
     try:
         code = play(session, evts)
         if code is None:
             code = quit_program(session)
             if code is None:
-                mode = termios.tcgetattr(session.slave)
-                if mode[3] & termios.ICANON:
-                    known.append("the terminal is cooked while the program runs, q not taken (stop/continue)")
-                else:
-                    faults.append("q not answered within a second\n" + where(session.pid))
+                cooked = termios.tcgetattr(session.slave)[3] & termios.ICANON
+                faults.append("q not answered within a second%s\n" % (", the terminal cooked" if cooked else "") +
+                              where(session.pid))
                 session.kill()
         if code not in (None, 1) and not faults:
             faults.append("exit code %d" % code)
         set_size(session.slave, ROWS, COLUMNS)
         after = stty(session.slave)
-        if after != session.before and not known:
+        if after != session.before:
             faults.append("the terminal is not restored:\n%s\n%s" % (session.before, after))
     finally:
         session.close()
@@ -375,11 +373,11 @@ def one_run(seed, exe, folder, names, logs, evts=None):
     left = temp_files(folder)
     if left:
         faults.append("temporary files left: %s" % left)
-    if not known and not any(f.startswith("q not answered") for f in faults):
+    if not any(f.startswith("q not answered") for f in faults):
         problem = check_log(os.path.join(folder, "zorrawm.log"))
         if problem:
             faults.append(problem)
-    return faults, known, len(evts), bytes(session.output[-3000:]), evts
+    return faults, len(evts), bytes(session.output[-3000:]), evts
 
 
 def main():
@@ -404,18 +402,16 @@ def main():
     exe = os.path.abspath(args.zorrawm)
     start = time.monotonic()
     runs = total_events = 0
-    failed = known_count = 0
+    failed = 0
     seed = args.seed
     # The regression set first: event lists that once found a fault.
     replays = sorted(glob.glob(os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus", "session_fuzz", "*.events")))
     try:
         for path in replays:
             evts = [ast.literal_eval(line) for line in open(path) if line.startswith("(")]
-            faults, known, n, screen, _ = one_run(0, exe, folder, names, logs, evts)
+            faults, n, screen, _ = one_run(0, exe, folder, names, logs, evts)
             runs += 1
             total_events += n
-            known_count += len(known)
-            faults += ["known fault: " + k for k in known]
             if faults:
                 failed += 1
                 print("%s: FAULT: %s" % (os.path.basename(path), "; ".join(x.splitlines()[0] for x in faults)), flush=True)
@@ -426,20 +422,17 @@ def main():
                 break
             if args.seconds is not None and time.monotonic() - start >= args.seconds:
                 break
-            faults, known, n, screen, evts = one_run(seed, exe, folder, names, logs)
+            faults, n, screen, evts = one_run(seed, exe, folder, names, logs)
             runs += 1
             total_events += n
-            for k in known:
-                known_count += 1
-                print("seed %d: known fault: %s" % (seed, k), flush=True)
-            if faults or known:
+            if faults:
                 failed += 1
                 report = os.path.join(work, "seed-%d.txt" % seed)
                 with open(report, "w") as f:
-                    f.write("\n".join(faults + known) + "\n\nevents:\n")
+                    f.write("\n".join(faults) + "\n\nevents:\n")
                     f.write("\n".join(repr(e) for e in evts))
                     f.write("\n\nlast output:\n%r\n" % screen)
-                print("seed %d: FAULT (%s): %s" % (seed, report, "; ".join(x.splitlines()[0] for x in faults + known)),
+                print("seed %d: FAULT (%s): %s" % (seed, report, "; ".join(x.splitlines()[0] for x in faults)),
                       flush=True)
                 for x in faults:
                     print(x[:3000], flush=True)
@@ -451,8 +444,8 @@ def main():
         if not args.work and not failed:
             shutil.rmtree(work, ignore_errors=True)
     r = resource.getrusage(resource.RUSAGE_CHILDREN)
-    print("runs: %d events: %d cpu: %.1f seconds: %.0f known: %d failed: %d" %
-          (runs, total_events, r.ru_utime + r.ru_stime, time.monotonic() - start, known_count, failed))
+    print("runs: %d events: %d cpu: %.1f seconds: %.0f failed: %d" %
+          (runs, total_events, r.ru_utime + r.ru_stime, time.monotonic() - start, failed))
     return 1 if failed else 0
 
 

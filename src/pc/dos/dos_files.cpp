@@ -233,9 +233,12 @@ FILE *stream_over(int handle, const open_mode &m)
 // A FIFO opened for reading waits for a writer, and for writing for a reader: the
 // wait goes through the host, so that the interactive program still answers keys
 // (Escape gives up: EINTR). Once open it reads and writes as a plain open would.
-// known: what stat() told of the path, null where it is not there.
-int open_handle(const std::string &path, int flags, const struct stat *known)
+// known: what stat() told of the path, null where it is not there. Without
+// wait, a FIFO with no other end yet is not waited for (ENXIO for a writer).
+int open_handle(const std::string &path, int flags, const struct stat *known, bool wait = true)
 {
+    if (!wait)
+        return ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
     int access = flags & O_ACCMODE;
     if (access == O_RDWR || !known || !S_ISFIFO(known->st_mode))
         return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
@@ -330,7 +333,7 @@ bool host_path_of(const char *name, bool for_create, std::string &host_path)
     return true;
 }
 
-FILE *open_file(const char *name, const char *mode)
+FILE *open_file(const char *name, const char *mode, bool wait = true)
 {
     open_mode m;
     if (!parse_mode(mode, m)) {
@@ -349,7 +352,7 @@ FILE *open_file(const char *name, const char *mode)
     }
     // A text file written afresh (the log) is cut at its first write instead.
     bool cut_later = m.text && (m.flags & O_TRUNC) && (m.flags & O_ACCMODE) == O_WRONLY;
-    int handle = open_handle(path, cut_later ? m.flags & ~O_TRUNC : m.flags, there ? &st : nullptr);
+    int handle = open_handle(path, cut_later ? m.flags & ~O_TRUNC : m.flags, there ? &st : nullptr, wait);
     if (handle < 0)
         return nullptr;
     if (cut_later) {
@@ -377,6 +380,16 @@ FILE *dos_fopen(const char *name, const char *mode)
 {
     try {
         return open_file(name, mode);
+    } catch (const std::bad_alloc &) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+}
+
+FILE *dos_fopen_at_once(const char *name, const char *mode)
+{
+    try {
+        return open_file(name, mode, false);
     } catch (const std::bad_alloc &) {
         errno = ENOMEM;
         return nullptr;

@@ -16,6 +16,10 @@ namespace pc {
 // fopen() of the run-time library: "b" opens binary, otherwise text (CR LF on disk).
 // Null with errno set on failure.
 FILE *dos_fopen(const char *name, const char *mode);
+// The same, but it never waits: a FIFO with no other end yet is not opened
+// (ENXIO), and one opened stays non-blocking, so a reader that stops reading
+// never holds its writer up (what it does not take is lost).
+FILE *dos_fopen_at_once(const char *name, const char *mode);
 
 // File length of the handle under an open stream; -1 when it has none (a pipe, a
 // device), INT32_MAX for any length past 31 bits.

@@ -175,23 +175,21 @@ int64_t sooner(int64_t a, int64_t b) { return a < 0 ? b : b < 0 ? a : std::min(a
 
 // poll() for up to timeout_ns (-1: until input or a signal). The signals
 // that ask for something are held off from the check to the wait, so that one
-// coming just before it wakes the wait rather than waiting behind it.
+// coming just before it wakes the wait rather than waiting behind it. A stop
+// wakes it even where the caller holds stops back around it.
 int wait_for(pollfd *fds, nfds_t count, int64_t timeout_ns)
 {
     if (timeout_ns == 0)
         return ::poll(fds, count, 0);
-    sigset_t wake, before;
-    // All but the faults: every signal whose end is deferred to the main flow
-    // (SIGQUIT, SIGUSR1 and the rest as well as SIGTERM) must wake it.
-    sigfillset(&wake);
-    for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS})
-        sigdelset(&wake, s);
+    sigset_t wake = terminal::main_flow_signals(), before;
     ::sigprocmask(SIG_BLOCK, &wake, &before);
+    sigset_t during = before;
+    sigdelset(&during, SIGTSTP);
     int ready = 0;
     if (!terminal::termination_pending() && !terminal::continue_pending() &&
         !(chosen().draw && terminal::resize_pending())) {
         timespec limit{static_cast<time_t>(timeout_ns / 1000000000), static_cast<long>(timeout_ns % 1000000000)};
-        ready = ::ppoll(fds, count, timeout_ns < 0 ? nullptr : &limit, &before);
+        ready = ::ppoll(fds, count, timeout_ns < 0 ? nullptr : &limit, &during);
     }
     ::sigprocmask(SIG_SETMASK, &before, nullptr);
     return ready;
@@ -252,11 +250,23 @@ bool read_input(bool wait, bool for_mouse = false)
         int64_t left = std::max<int64_t>(escape_wait_ms() * 1000000LL - waited.count(), 0);
         timeout = wait ? sooner(timeout, left) : 0;
     }
-    while ((for_mouse || keyboard_controller::backlog() <= most_waiting) && wait_for(&input, 1, timeout) > 0) {
+    while (for_mouse || keyboard_controller::backlog() <= most_waiting) {
+        // From the wait to the read: a stop between them would leave the read to
+        // find the terminal cooked (and wait for a whole line, or take a Ctrl-D
+        // typed meanwhile for the end), its input perhaps flushed by the Ctrl-Z.
+        terminal::stops_held stops;
+        // One taken at the end of the last pass: the terminal is set up again first.
+        if (held && !terminal::hold_terminal())
+            break;
+        if (wait_for(&input, 1, timeout) <= 0)
+            break;
         char bytes[4096];
         ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
         if (n < 0 && errno == EINTR)
             continue;
+        // A terminal still there has not ended: nothing to read now.
+        if (n == 0 && chosen().raw_keys && !terminal::input_hung_up())
+            break;
         if (n <= 0) {
             if (text_screen_shown && chosen().raw_keys)
                 terminal_gone();
@@ -463,9 +473,11 @@ bool key_waiting()
         return bios_keyboard::available();
     }
     if (text_screen_shown) {
-        read_input(true);
+        // The end of input (not a terminal's) counts as a key, as it does with
+        // nothing drawn: the read then gives the end, which the program acts on.
+        bool open = !input_ended && read_input(true);
         keyboard_controller::deliver();
-        return bios_keyboard::available();
+        return bios_keyboard::available() || !open;
     }
     if (chosen().raw_keys) {
         terminal::raw_input(false);

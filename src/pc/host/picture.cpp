@@ -153,17 +153,13 @@ placement place(int width, int height, ChafaPixelMode pixel_mode)
 }
 
 // chafa renders in threads of its own, started by the first picture: they must
-// not take the signals that wake a wait for input (a resize, a stop and a
-// continue, an end asked for), or the wait in the main thread sleeps through
-// them. Threads take the signal mask of the thread that starts them.
+// take none of the main flow's signals, or the wait in the main thread sleeps
+// through them. Threads take the signal mask of the thread that starts them.
 class wake_signals_held {
 public:
     wake_signals_held()
     {
-        sigset_t wake;
-        sigemptyset(&wake);
-        for (int s : {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGCONT})
-            sigaddset(&wake, s);
+        sigset_t wake = terminal::main_flow_signals();
         ::pthread_sigmask(SIG_BLOCK, &wake, &before_);
     }
     ~wake_signals_held() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }

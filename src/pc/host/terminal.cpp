@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <poll.h>
 #include <string>
@@ -42,6 +43,11 @@ volatile sig_atomic_t requested = 0;
 volatile sig_atomic_t continued = 0;
 // The terminal has hung up: nothing more is written to it.
 volatile sig_atomic_t gone = 0;
+// An end was taken (or a signal ends the program at once): from then on the
+// terminal gets a moment to take what is written, no more, counted from then.
+volatile sig_atomic_t ending = 0;
+volatile sig_atomic_t stalled = 0;  // the moment has passed: nothing more is written
+timespec ending_since{};
 // The answer to the last query has not come yet; it is read before the terminal
 // goes back, so that the shell does not take it for typing.
 volatile sig_atomic_t answer_due = 0;
@@ -57,9 +63,61 @@ void (*exit_routine)() = nullptr;
 // The action each signal had before the program took it.
 struct sigaction found_actions[65];
 
+long long milliseconds(const timespec &t) { return t.tv_sec * 1000LL + t.tv_nsec / 1000000; }
+
+// Async-signal-safe: clock_gettime() only.
+void begin_ending()
+{
+    if (ending)
+        return;
+    ::clock_gettime(CLOCK_MONOTONIC, &ending_since);
+    ending = 1;
+}
+
+// While the program ends: written without blocking, and waited for while the
+// moment lasts. The terminal's file is shared with the shell, so it is made
+// non-blocking only for each write. Async-signal-safe.
+void write_while_ending(const char *data, size_t size)
+{
+    constexpr long long moment_ms = 1000;
+    int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    bool made_non_blocking = flags >= 0 && !(flags & O_NONBLOCK) &&
+                             ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+    while (size > 0 && !stalled) {
+        ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n > 0) {
+            data += n;
+            size -= static_cast<size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0 || errno != EAGAIN)
+            break;
+        timespec now;
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        long long left = milliseconds(ending_since) + moment_ms - milliseconds(now);
+        if (left <= 0) {
+            stalled = 1;
+            break;
+        }
+        pollfd output{STDOUT_FILENO, POLLOUT, 0};
+        ::poll(&output, 1, static_cast<int>(left < 50 ? left : 50));
+    }
+    if (made_non_blocking)
+        ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+}
+
+// An end asked for and not yet taken drops the rest: the write it interrupts
+// (a terminal that takes no output) gives up, and the main flow goes on to its poll.
 void write_raw(const char *data, size_t size)
 {
-    while (size > 0 && !gone) {
+    if (ending) {
+        if (!gone)
+            write_while_ending(data, size);
+        return;
+    }
+    while (size > 0 && !gone && !requested) {
         ssize_t n = ::write(STDOUT_FILENO, data, size);
         if (n < 0 && errno == EINTR)
             continue;
@@ -69,8 +127,6 @@ void write_raw(const char *data, size_t size)
         size -= static_cast<size_t>(n);
     }
 }
-
-long long milliseconds(const timespec &t) { return t.tv_sec * 1000LL + t.tv_nsec / 1000000; }
 
 // What was typed while answers were read: kept for the main flow's next read.
 char typed_meanwhile[512];
@@ -163,21 +219,9 @@ void restore()
 
 void forget_wants() { want_fullscreen = want_raw = want_full_raw = want_mouse = want_releases = false; }
 
-// The main flow changes the terminal with Ctrl-Z held back, so that a stop never
-// cuts a sequence in two, nor comes between a change and its note.
-struct stops_held {
-    sigset_t before;
-    stops_held()
-    {
-        sigset_t stop;
-        sigemptyset(&stop);
-        sigaddset(&stop, SIGTSTP);
-        ::sigprocmask(SIG_BLOCK, &stop, &before);
-    }
-    ~stops_held() { ::sigprocmask(SIG_SETMASK, &before, nullptr); }
-    stops_held(const stops_held &) = delete;
-    stops_held &operator=(const stops_held &) = delete;
-};
+// The signals of a fault: a thread that blocks one is ended at once by it, past
+// the handlers that put the terminal back.
+constexpr int fault_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 void restore_at_exit()
 {
@@ -202,6 +246,7 @@ void restore_at_exit()
 // either of its forms, then the signal's default.
 void restore_and_reraise(int signal_number, siginfo_t *info, void *context)
 {
+    begin_ending();
     restore();
     const struct sigaction &before = found_actions[signal_number];
     if (before.sa_flags & SA_SIGINFO)
@@ -295,6 +340,10 @@ void on_stop(int)
     sigaddset(&stop, SIGTSTP);
     ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stopped here until continued
     install(SIGTSTP, on_stop, SA_RESTART);
+    // Continued, or never stopped: the system drops the stop of a group no
+    // job-control shell is above (an orphaned one). Either way the terminal, put
+    // back above, is taken again at once.
+    continued = 1;
     errno = saved_errno;
 }
 
@@ -371,6 +420,25 @@ void install_guards()
 
 }  // namespace
 
+stops_held::stops_held()
+{
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    ::sigprocmask(SIG_BLOCK, &stop, &before_);
+}
+
+stops_held::~stops_held() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
+sigset_t main_flow_signals()
+{
+    sigset_t set;
+    sigfillset(&set);
+    for (int s : fault_signals)
+        sigdelset(&set, s);
+    return set;
+}
+
 bool is_output_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 bool is_input_terminal() { return ::isatty(STDIN_FILENO) == 1; }
 
@@ -431,7 +499,9 @@ void raw_input(bool full)
         raw.c_lflag &= static_cast<tcflag_t>(~IEXTEN);
         raw.c_iflag &= static_cast<tcflag_t>(~(ICRNL | INLCR | IGNCR | IXON | ISTRIP));
     }
-    raw.c_cc[VMIN] = 1;
+    // A read never waits: one whose input was flushed since the poll (by a
+    // Ctrl-Z typed then) finds nothing and returns at once.
+    raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
     raw_settings = raw;
     want_raw = true;
@@ -500,6 +570,14 @@ void lost()
     answer_due = 0;
 }
 
+bool input_hung_up()
+{
+    termios modes;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    return gone || ::tcgetattr(STDIN_FILENO, &modes) != 0 ||
+           (::poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL)));
+}
+
 void at_normal_exit(void (*routine)())
 {
     install_guards();
@@ -517,6 +595,7 @@ int termination_requested()
     int signal_number = requested;
     if (!signal_number)
         return 0;
+    begin_ending();
     deferring = 0;  // while the program ends, another signal ends it at once
     requested = 0;  // and an exit handler that polls does not end it twice
     return signal_number;

@@ -2,6 +2,7 @@
 // input, and putting everything back on every way out (exit, the usual
 // termination signals, a crash).
 #pragma once
+#include <csignal>
 #include <cstddef>
 #include <string>
 
@@ -45,8 +46,31 @@ void defer_termination();
 int termination_requested();
 
 // Ctrl-Z: the terminal is put back before the program stops. When it goes on
-// (SIGCONT, whatever stopped it), hold_terminal sets it up again.
+// (SIGCONT, whatever stopped it), or the stop does not happen (the system drops
+// it where no job-control shell is above the program), hold_terminal sets it up
+// again.
 void suspend();
+
+// Ctrl-Z held back while it lives. The main flow changes the terminal with it,
+// so that a stop never cuts a sequence in two nor comes between a change and
+// its note, and waits for input and reads it with it: a stop between the two
+// would have the read find the terminal cooked.
+class stops_held {
+public:
+    stops_held();
+    ~stops_held();
+    stops_held(const stops_held &) = delete;
+    stops_held &operator=(const stops_held &) = delete;
+
+private:
+    sigset_t before_;
+};
+
+// Every signal the main flow takes: all but those of a fault. A wait for input
+// lets each of them wake it (the ending ones are deferred to the next poll),
+// and every other thread blocks them all, or the main flow would sleep through
+// them.
+sigset_t main_flow_signals();
 
 // Run by the main flow before it uses the terminal it took (every poll). In the
 // background the program stops (SIGTTOU) until fg continues it, as careful
@@ -57,6 +81,10 @@ bool hold_terminal();
 
 // The terminal has hung up: nothing more is written to it or set on it.
 void lost();
+// Whether the terminal on standard input has hung up. A read of nothing from
+// one that has not (a Ctrl-D typed while it was cooked) is no sign that it is
+// gone.
+bool input_hung_up();
 
 // The terminal answered the query (its device attributes, the last answer due).
 // An answer still due when the terminal goes back is read first, briefly, so
@@ -80,6 +108,8 @@ bool termination_pending();
 // A continue the main flow has yet to set the terminal up again for.
 bool continue_pending();
 
+// Once an end is asked for, what the terminal does not take within a moment
+// (its reader paused) is dropped: the end never waits for it.
 void write_out(const char *data, size_t size);
 
 // Whether the terminal says it shows 24-bit colour (COLORTERM).
