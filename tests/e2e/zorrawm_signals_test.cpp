@@ -531,6 +531,9 @@ TEST(ZorrawmSignals, BroughtBackToTheFrontWithoutAContinueDrawsItsWindowAgain)
 
     term.signal(SIGUSR1);
     ASSERT_TRUE(term.wait_for([&] { return term.foreground() == term.pid(); }));
+    // A key typed before it has seen that it is behind wakes its wait, and its
+    // read then fails there: no end of its input.
+    term.send(type("x"));
     // It has looked at the terminal since it went behind: it has woken and waited again.
     long waits = waits_of(program);
     ASSERT_TRUE(term.wait_for([&] { return waits_of(program) >= waits + 3; }, 10000));

@@ -268,8 +268,12 @@ bool read_input(bool wait, bool for_mouse = false)
         if (n == 0 && chosen().raw_keys && !terminal::input_hung_up())
             break;
         if (n <= 0) {
-            if (text_screen_shown && chosen().raw_keys)
+            if (text_screen_shown && chosen().raw_keys) {
                 terminal_gone();
+                // Back here only when behind the terminal, where a read fails: its
+                // input has not ended, and is read again once in front.
+                break;
+            }
             open = false;
             input_ended = true;
             break;
