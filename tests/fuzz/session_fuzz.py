@@ -355,6 +355,12 @@ def one_run(seed, exe, folder, names, logs, evts=None):
         code = play(session, evts)
         if code is None:
             code = quit_program(session)
+            # A Ctrl-C or Ctrl-\ among the events may be acted on only now: typed
+            # while a Ctrl-Z among them held the program stopped, it ends it once
+            # the quit continues it.
+            sent = b"".join(v for k, v, _ in evts if k == "bytes")
+            if (code == 128 + signal.SIGINT and b"\x03" in sent) or (code == 128 + signal.SIGQUIT and b"\x1c" in sent):
+                code = 1
             if code is None:
                 cooked = termios.tcgetattr(session.slave)[3] & termios.ICANON
                 faults.append("q not answered within a second%s\n" % (", the terminal cooked" if cooked else "") +
