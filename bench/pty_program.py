@@ -34,8 +34,9 @@ class PtyProgram:
     """The program on a pseudo-terminal whose output a thread reads all the time, so
     that the program never waits on a full terminal; each chunk keeps its arrival time."""
 
-    def __init__(self, path, name, cwd=None, args=()):
+    def __init__(self, path, name, cwd=None, args=(), env=None):
         self.name = name  # for messages
+        environment = {**ENV, **(env or {})}
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLUMNS, 0, 0))
         pid = os.fork()
@@ -50,7 +51,7 @@ class PtyProgram:
             try:
                 if cwd:
                     os.chdir(cwd)
-                os.execve(path, [path, *args], ENV)
+                os.execve(path, [path, *args], environment)
             finally:
                 os._exit(127)
         os.close(slave)

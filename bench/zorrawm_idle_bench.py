@@ -3,13 +3,16 @@
 screenshots, and measures the CPU it takes and how often it wakes while nothing
 happens (at its main window, in the open Load dialog, in a message box), the time from a click or a key
 to the first bytes of the screen's answer, and the time the Load dialog takes to
-open on a directory of 10,000 files with long names. Prints a table; the targets
-are under 2% of one core and at most 2 wake-ups a second while waiting, under 20 ms from input to output and under
-150 ms for the dialog over 10,000 files.
+open on a directory of 10,000 files with long names. Beside it, where they are
+installed, the wake-ups of `dialog --msgbox`, `dialog --fselect` and `mc`, idle
+in the same terminal. Prints a table; the targets are under 2% of one core and no
+wake-up while waiting (none is due: no hooked timer, no pending Escape), under
+20 ms from input to output and under 150 ms for the dialog over 10,000 files.
 
     bench/zorrawm_idle_bench.py [build-dir] [seconds]      (default: build/release, 3)
 """
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -94,7 +97,8 @@ def main():
             measure_large(program, seconds, cpu, times)
         finally:
             program.stop()
-    report(cpu, times, seconds)
+        peers = measure_peers(work, seconds)
+    report(cpu, times, seconds, peers)
 
 
 def measure(program, seconds):
@@ -170,7 +174,40 @@ def measure_large(program, seconds, cpu, times):
         sys.exit(f"zorrawm did not end by the key q with status 1 (status {status})")
 
 
-def report(cpu, times, seconds):
+# Programs that wait for the user as zorrawm does, where installed: their command
+# and what shows that they have drawn.
+PEERS = (
+    ("dialog --msgbox", ["dialog", "--msgbox", "Nothing to convert.", "6", "40"], b"Nothing to convert."),
+    ("dialog --fselect", ["dialog", "--fselect", "./", "14", "60"], b"Files"),
+    ("mc", ["mc", "--nosubshell"], b"UP--DIR"),
+)
+
+
+def measure_peers(work, seconds):
+    """CPU and wake-ups of each peer installed, idle for seconds after it has drawn."""
+    found = {}
+    for name, command, drawn in PEERS:
+        path = shutil.which(command[0])
+        if path is None:
+            continue
+        # Its settings in a home of its own, so that none of the user's are read or written.
+        home = os.path.join(work, "home-" + command[0])
+        os.makedirs(home, exist_ok=True)
+        program = PtyProgram(path, name, work, command[1:], env={"HOME": home})
+        try:
+            deadline = time.perf_counter() + 10
+            while drawn not in program.output_since(0):
+                if time.perf_counter() > deadline:
+                    sys.exit(f"{name} drew nothing")
+                time.sleep(0.01)
+            program.settle()
+            found[name] = program.cpu_percents(seconds)
+        finally:
+            program.stop()
+    return found
+
+
+def report(cpu, times, seconds, peers):
     tick = 100 / (os.sysconf("SC_CLK_TCK") * seconds)
     print(f"zorrawm in a {COLUMNS}x{ROWS} pseudo-terminal, {seconds:g} s a state "
           f"(CPU counted in clock ticks, one is {tick:.2f}%, and by the scheduler in ns):")
@@ -179,6 +216,10 @@ def report(cpu, times, seconds):
         shown = f"{scheduled:14.3f}" if scheduled is not None else f"{'n/a':>14}"
         woken = f"{wakeups:11.1f}" if wakeups is not None else f"{'n/a':>11}"
         print(f"  {state:<34} {ticks:20.2f} {shown} {woken}")
+    for name, (ticks, scheduled, wakeups) in peers.items():
+        shown = f"{scheduled:14.3f}" if scheduled is not None else f"{'n/a':>14}"
+        woken = f"{wakeups:11.1f}" if wakeups is not None else f"{'n/a':>11}"
+        print(f"  {name + ', idle':<34} {ticks:20.2f} {shown} {woken}")
 
     def row(name, label):
         values = times[name]
@@ -203,8 +244,10 @@ def report(cpu, times, seconds):
     worst_latency = max(max(times[name]) for name in inputs[:3]) * 1000
     escape = max(times["Escape in the dialog"]) * 1000
     large = statistics.median(times[f"open: {LARGE_DIRECTORY:,} files"]) * 1000
+    peer_wakeups = [w for _, _, w in peers.values() if w is not None]
+    beside = f", {max(peer_wakeups):.1f} for {', '.join(peers)}" if peer_wakeups else ""
     print(f"at most {worst_ticks:.2f}% of a core while waiting{worst_scheduled} (target under 2%) and "
-          f"{worst_wakeups} wake-ups a second (target at most 2); "
+          f"{worst_wakeups} wake-ups a second (target 0{beside}); "
           f"at most {worst_latency:.2f} ms from a click or a typed key to output and {escape:.2f} ms "
           f"from a lone Escape (target under 20 ms); the dialog over {LARGE_DIRECTORY:,} files "
           f"in {large:.1f} ms (median; target under 150 ms)")

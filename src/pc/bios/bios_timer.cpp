@@ -44,6 +44,22 @@ void int8()
 
 void int1c() {}
 
+bool only_counting()
+{
+    interrupt_routine user = getvect(0x1C);
+    return getvect(8) == int8 && (!user || user == int1c);
+}
+
+void count(uint64_t n)
+{
+    uint64_t count = ticks() + n;
+    if (count >= ticks_per_day) {
+        count %= ticks_per_day;
+        *midnight_flag() = 1;
+    }
+    store(static_cast<uint32_t>(count));
+}
+
 void power_on()
 {
     std::time_t t = std::time(nullptr);

@@ -46,6 +46,11 @@ interrupt_routine getvect(int number)
 void setvect(int number, interrupt_routine routine)
 {
     power_on();
+    // The ticks the BIOS counted alone so far are counted before another routine
+    // takes them.
+    if ((number & 0xFF) == 8 || (number & 0xFF) == 0x1C)
+        if (bios_timer::only_counting())
+            interval_timer::deliver();
     vectors[number & 0xFF] = routine;
 }
 
@@ -83,10 +88,11 @@ int64_t ns_to_timer_interrupt()
     power_on();
     if (!vectors[8])
         return -1;
-    // The BIOS's own routines only count: a second's ticks delivered at once
-    // leave the count as right as ticks delivered one by one.
-    bool counting_only = vectors[8] == bios_timer::int8 && (!vectors[0x1C] || vectors[0x1C] == bios_timer::int1c);
-    return counting_only ? interval_timer::ns_to_lost_ticks() : interval_timer::ns_to_next_tick();
+    // The BIOS's own routines only count: the ticks are counted when the PC next
+    // takes interrupts, however late, so no wait need end for them.
+    if (bios_timer::only_counting())
+        return -1;
+    return interval_timer::ns_to_next_tick();
 }
 
 namespace test {

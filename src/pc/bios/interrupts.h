@@ -27,9 +27,9 @@ void setvect(int number, interrupt_routine routine);
 void service_interrupts();
 
 // How long the PC can wait for input before a timer interrupt must run, in
-// nanoseconds: until the next tick while a program's routine hooks the timer,
-// otherwise until just before the BIOS's tick count would fall behind; -1 when
-// no tick will come.
+// nanoseconds: until the next tick while a program's routine hooks the timer;
+// -1 when no tick will come, or only the BIOS counts them (its count is brought
+// up to date when the PC next takes interrupts).
 int64_t ns_to_timer_interrupt();
 
 }  // namespace pc

@@ -1,5 +1,6 @@
 #include "pc/bios/interval_timer.h"
 
+#include "pc/bios/bios_timer.h"
 #include "pc/bios/interrupts.h"
 
 #include <chrono>
@@ -105,11 +106,12 @@ void deliver_due()
     owed = 0;
     int64_t t = now();
     start_at(t);
+    bool counting_only = bios_timer::only_counting();
     if (ch.counting && t >= due_ns) {
         uint64_t at = clocks_after(t - epoch);
         uint64_t late = at >= due_clock ? (at - due_clock) / ch.divisor + 1 : 0;
         uint64_t second = (input_hz + ch.divisor - 1) / ch.divisor;
-        if (late > second) {
+        if (late > second && !counting_only) {
             late = second;
             restart(t);
         } else {
@@ -118,7 +120,10 @@ void deliver_due()
         }
         ticks += late;
     }
-    run_int8(ticks);
+    if (counting_only)
+        bios_timer::count(ticks);
+    else
+        run_int8(ticks);
 }
 
 }  // namespace
@@ -141,22 +146,6 @@ int64_t ns_to_next_tick()
     int64_t t = now();
     start_at(t);
     return due_ns > t ? due_ns - t : 0;
-}
-
-int64_t ns_to_lost_ticks()
-{
-    if (owed)
-        return 0;
-    if (!ch.counting)
-        return -1;
-    int64_t t = now();
-    start_at(t);
-    // A tick short of the second's worth that deliver_due gives at once, so that
-    // a wake-up a little late still loses none.
-    uint64_t second = (input_hz + ch.divisor - 1) / ch.divisor;
-    uint64_t spare = second > 2 ? second - 2 : 0;
-    int64_t last = epoch + ns_for(due_clock + spare * ch.divisor);
-    return last > t ? last - t : 0;
 }
 
 void write_command(uint8_t value)

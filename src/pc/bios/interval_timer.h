@@ -15,15 +15,16 @@ uint8_t read_data();                // port 40h: the count, latched or running
 
 // Runs INT 8 once for each tick due since the last call, at most a second's
 // worth (the rest are lost, as on a PC that kept interrupts off too long).
+// While only the BIOS's routines are behind the vectors, which just count, every
+// tick due is counted at once, however long since: the count is as exact as one
+// that ticked all along, without a wait ever ending for it.
 // While INT 8 runs it does nothing: a tick that comes meanwhile waits for the
 // next call, so the tick routines are never re-entered.
 void deliver();
 
-// For a wait: nanoseconds until the next tick is due (0 when one is due now),
-// and until the last moment a delivery still gives every tick due by then; -1
-// while the timer does not count (a mode byte without its divisor yet).
+// For a wait: nanoseconds until the next tick is due (0 when one is due now);
+// -1 while the timer does not count (a mode byte without its divisor yet).
 int64_t ns_to_next_tick();
-int64_t ns_to_lost_ticks();
 
 }  // namespace pc::interval_timer
 

@@ -2,6 +2,7 @@
 
 #include "pc/bios/bios_keyboard.h"
 #include "pc/bios/interrupts.h"
+#include "pc/bios/interval_timer.h"
 #include "pc/bios/keyboard_controller.h"
 #include "pc/bios/mouse_driver.h"
 #include "pc/host/escape_wait.h"
@@ -210,19 +211,24 @@ void terminal_gone()
     std::exit(128 + SIGHUP);
 }
 
+// A wait that no input can end (at the end of input, with the keyboard full)
+// still ends within a second, so that a loop that goes on regardless neither
+// spins nor stops for good.
+constexpr int64_t blind_wait_ns = 1000000000;
+
 // for_mouse: a loop that polls the mouse alone (a frame drag) waits on it, so
 // input is read even while the keyboard is full.
 bool read_input(bool wait, bool for_mouse = false)
 {
     int64_t timeout = wait ? wait_limit() : 0;
     if (input_ended) {
-        wait_for(nullptr, 0, timeout);  // nothing more will come: just do not spin
+        wait_for(nullptr, 0, sooner(timeout, blind_wait_ns));  // nothing more will come
         return false;
     }
     // While the program is behind, keys wait in the keyboard and the rest in the
     // pipe or the terminal, so that long input is neither lost nor held in memory.
     if (!for_mouse && keyboard_controller::backlog() > most_waiting) {
-        wait_for(nullptr, 0, timeout);  // a loop that takes no keys must not spin
+        wait_for(nullptr, 0, sooner(timeout, blind_wait_ns));  // a loop that takes no keys
         return true;
     }
     // In the background the terminal is the shell's: not even read. (Held with
@@ -469,10 +475,13 @@ void poll_input()
         read_input(false);
 }
 
+// The wait may have been long: the ticks due meanwhile come before the key test
+// returns, so that a program reading the tick count after it finds it exact.
 bool key_waiting()
 {
     if (headless_forced) {
         take_queued_input();  // the tests script every key
+        interval_timer::deliver();
         keyboard_controller::deliver();
         return bios_keyboard::available();
     }
@@ -480,6 +489,7 @@ bool key_waiting()
         // The end of input (not a terminal's) counts as a key, as it does with
         // nothing drawn: the read then gives the end, which the program acts on.
         bool open = !input_ended && read_input(true);
+        interval_timer::deliver();
         keyboard_controller::deliver();
         return bios_keyboard::available() || !open;
     }
@@ -489,8 +499,10 @@ bool key_waiting()
     }
     pollfd input{STDIN_FILENO, POLLIN, 0};
     int ready = ::poll(&input, 1, 0);
-    if (ready == 0)
+    if (ready == 0) {
         ready = wait_for(&input, 1, wait_limit());
+        interval_timer::deliver();
+    }
     // End of input and a closed or broken input count as a key.
     return ready > 0 && (input.revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
 }

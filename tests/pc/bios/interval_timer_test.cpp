@@ -155,7 +155,7 @@ TEST_F(IntervalTimer, AtMostASecondsWorthOfMissedTicksAndTheRestDropped)
 }
 
 // What a wait for input may sleep through: a hooked timer's next tick, or with
-// only the BIOS counting, as many ticks as the next delivery still gives in full.
+// only the BIOS counting, anything.
 TEST_F(IntervalTimer, AWaitEndsAtTheNextTickOnlyWhenAProgramHooksTheTimer)
 {
     EXPECT_EQ(pc::ns_to_timer_interrupt(), periods(65536, 1));  // INT 1Ch counts here
@@ -163,18 +163,9 @@ TEST_F(IntervalTimer, AWaitEndsAtTheNextTickOnlyWhenAProgramHooksTheTimer)
     EXPECT_EQ(pc::ns_to_timer_interrupt(), periods(65536, 1) - periods(65536, 1) / 2);
 
     pc::setvect(0x1C, saved_int1c);
-    for (uint16_t divisor : {0, 11932}) {
-        program(0x36, divisor);
-        uint32_t d = divisor ? divisor : 65536;
-        int64_t wait = pc::ns_to_timer_interrupt();
-        int64_t second = (pc::interval_timer::input_hz + d - 1) / d;
-        EXPECT_EQ(wait, periods(d, second - 1)) << divisor;
-        EXPECT_LT(wait, ns_per_second) << divisor;
-        uint32_t before = pc::bios_timer::ticks();
-        pc::test::advance_timer_clock(wait);
-        pc::service_interrupts();
-        EXPECT_EQ(pc::bios_timer::ticks() - before, static_cast<uint32_t>(second - 1)) << divisor;
-    }
+    EXPECT_EQ(pc::ns_to_timer_interrupt(), -1);
+    pc::setvect(0x1C, nullptr);
+    EXPECT_EQ(pc::ns_to_timer_interrupt(), -1);
 
     // A program's own INT 8 wants every tick.
     program(0x36, 0);
@@ -183,8 +174,60 @@ TEST_F(IntervalTimer, AWaitEndsAtTheNextTickOnlyWhenAProgramHooksTheTimer)
     pc::setvect(8, nullptr);
     EXPECT_EQ(pc::ns_to_timer_interrupt(), -1);
     pc::setvect(8, saved_int8);
+    pc::setvect(0x1C, count_user_tick);
     pc::outportb(0x43, 0x36);  // no divisor yet: no tick will come
     EXPECT_EQ(pc::ns_to_timer_interrupt(), -1);
+}
+
+// With no wait ending for it, the BIOS's count still comes out as the clock
+// gives it, whenever it is next read and however long the program slept.
+TEST_F(IntervalTimer, TheBiosCountIsBroughtUpToDateFromTheClockHoweverLongTheWait)
+{
+    pc::setvect(0x1C, saved_int1c);
+    auto *midnight = static_cast<uint8_t *>(pc::MK_FP(0x40, 0x70));
+    constexpr int64_t hour = 3600 * ns_per_second;
+    // clang-format off
+    struct {
+        const char *how;
+        uint16_t divisor;
+        uint32_t from;  // the count before
+        void (*after_an_hour)();  // what the program does once the hour has passed
+    } cases[] = {
+        {"at the next entry", 0, 1000, [] { pc::service_interrupts(); }},
+        {"at a faster rate", 11932, 1000, [] { pc::service_interrupts(); }},
+        {"across midnight", 0, pc::bios_timer::ticks_per_day - 10, [] { pc::clock(); }},
+        // The count then goes on under the program's routine.
+        {"when a program hooks INT 1Ch", 0, 1000, [] { pc::setvect(0x1C, count_user_tick); }},
+        {"when a program hooks INT 8", 0, 1000, [] { pc::setvect(8, [] { ++user_ticks; }); }},
+    };
+    // clang-format on
+    for (const auto &c : cases) {
+        program(0x36, c.divisor);
+        uint32_t divisor = c.divisor ? c.divisor : 65536;
+        user_ticks = 0;
+        *midnight = 0;
+        set_bios_ticks(c.from);
+        pc::test::advance_timer_clock(hour);
+        c.after_an_hour();
+        auto due = static_cast<uint32_t>(3600ULL * pc::interval_timer::input_hz / divisor);
+        EXPECT_EQ(pc::bios_timer::ticks(), (c.from + due) % pc::bios_timer::ticks_per_day) << c.how;
+        EXPECT_EQ(*midnight, c.from + due >= pc::bios_timer::ticks_per_day ? 1 : 0) << c.how;
+        EXPECT_EQ(user_ticks, 0) << c.how;
+        pc::setvect(8, saved_int8);
+        pc::setvect(0x1C, saved_int1c);
+    }
+
+    // A key test that waited an hour for its key returns with the hour counted.
+    program(0x36, 0);
+    set_bios_ticks(1000);
+    pc::test::queue_action([] {
+        pc::test::advance_timer_clock(hour);
+        pc::test::terminal_input("a");
+    });
+    while (!pc::kbhit()) {
+    }
+    EXPECT_EQ(pc::bios_timer::ticks(), 1000u + 65543u);
+    pc::getch();
 }
 
 TEST_F(IntervalTimer, ANewModeStopsTheCountUntilItsDivisorIsWritten)
