@@ -89,8 +89,9 @@ int64_t ns_to_timer_interrupt()
     if (!vectors[8])
         return -1;
     // The BIOS's own routines only count: the ticks are counted when the PC next
-    // takes interrupts, however late, so no wait need end for them.
-    if (bios_timer::only_counting())
+    // takes interrupts, however late, so no wait need end for them, unless the
+    // program watches the clock (a key test polled until a moment).
+    if (bios_timer::only_counting() && !interval_timer::take_clock_read())
         return -1;
     return interval_timer::ns_to_next_tick();
 }

@@ -137,6 +137,19 @@ void deliver()
     deliver_due();
 }
 
+namespace {
+bool clock_was_read = false;
+}
+
+void clock_read() { clock_was_read = true; }
+
+bool take_clock_read()
+{
+    bool read = clock_was_read;
+    clock_was_read = false;
+    return read;
+}
+
 int64_t ns_to_next_tick()
 {
     if (owed)

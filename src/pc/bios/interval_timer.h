@@ -26,6 +26,12 @@ void deliver();
 // -1 while the timer does not count (a mode byte without its divisor yet).
 int64_t ns_to_next_tick();
 
+// The program read the clock (the run-time library's clock, DOS's time): it may
+// be polling the keyboard until a moment, so its next wait ends by the next tick
+// even with no timer hooked. Taken (and forgotten) by that wait.
+void clock_read();
+bool take_clock_read();
+
 }  // namespace pc::interval_timer
 
 namespace pc::test {

@@ -43,6 +43,7 @@ void getdate(dos_date &date)
 void gettime(dos_time &time)
 {
     interval_timer::deliver();  // a clock read is a moment the PC takes interrupts
+    interval_timer::clock_read();
     if (fixed) {
         time = fixed_time;
         return;

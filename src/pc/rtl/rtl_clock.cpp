@@ -34,6 +34,7 @@ double &skipped_seconds()
 int32_t clock()
 {
     interval_timer::deliver();  // a clock read is a moment the PC takes interrupts
+    interval_timer::clock_read();
     if (held())
         return *held();
     std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start();

@@ -158,6 +158,7 @@ TEST_F(IntervalTimer, AtMostASecondsWorthOfMissedTicksAndTheRestDropped)
 // only the BIOS counting, anything.
 TEST_F(IntervalTimer, AWaitEndsAtTheNextTickOnlyWhenAProgramHooksTheTimer)
 {
+    pc::interval_timer::take_clock_read();                      // what earlier tests read
     EXPECT_EQ(pc::ns_to_timer_interrupt(), periods(65536, 1));  // INT 1Ch counts here
     pc::test::advance_timer_clock(periods(65536, 1) / 2);
     EXPECT_EQ(pc::ns_to_timer_interrupt(), periods(65536, 1) - periods(65536, 1) / 2);
@@ -166,6 +167,17 @@ TEST_F(IntervalTimer, AWaitEndsAtTheNextTickOnlyWhenAProgramHooksTheTimer)
     EXPECT_EQ(pc::ns_to_timer_interrupt(), -1);
     pc::setvect(0x1C, nullptr);
     EXPECT_EQ(pc::ns_to_timer_interrupt(), -1);
+    // A program that read the clock may poll the keys until a moment: its next
+    // wait ends by the next tick, and the one after waits on.
+    for (auto read : {+[] { pc::clock(); },
+                      +[] {
+                          pc::dos_time t;
+                          pc::gettime(t);
+                      }}) {
+        read();
+        EXPECT_EQ(pc::ns_to_timer_interrupt(), periods(65536, 1) - periods(65536, 1) / 2);
+        EXPECT_EQ(pc::ns_to_timer_interrupt(), -1);
+    }
 
     // A program's own INT 8 wants every tick.
     program(0x36, 0);
