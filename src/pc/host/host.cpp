@@ -9,6 +9,7 @@
 #include "pc/host/input_decoder.h"
 #include "pc/host/picture.h"
 #include "pc/host/terminal.h"
+#include "pc/host/terminfo.h"
 #include "pc/host/text_view.h"
 #include "pc/hw/text_screen.h"
 #include "pc/hw/video_card.h"
@@ -48,6 +49,7 @@ void give_end_of_input()
 struct choice {
     bool draw;      // standard output is a terminal we may take over
     bool raw_keys;  // standard input is a terminal
+    bool unfit;     // standard output is a terminal that cannot be drawn on
 };
 
 bool headless_forced = false;
@@ -68,9 +70,27 @@ choice chosen()
     static const choice found = [] {
         const char *setting = std::getenv("ZORPC_HOST");
         bool headless = setting && !std::strcmp(setting, "headless");
-        return choice{!headless && terminal::is_output_terminal(), !headless && terminal::is_input_terminal()};
+        bool output = !headless && terminal::is_output_terminal();
+        bool fit = output && terminfo::found().addressable;
+        return choice{fit, !headless && terminal::is_input_terminal(), output && !fit};
     }();
-    return headless_forced ? choice{false, false} : found;
+    return headless_forced ? choice{false, false, false} : found;
+}
+
+// A terminal that cannot be drawn on: a picture is not shown (the key still
+// ends it, as without a terminal), and the text screen, which is the whole
+// program, ends it with status 0, as its other failures do.
+void refuse_unfit_terminal(bool text_screen)
+{
+    static bool said = false;
+    if (said && !text_screen)
+        return;
+    said = true;
+    std::fprintf(stderr, "%s: %s: %s\n", program_invocation_short_name,
+                 terminfo::unfit_reason(terminfo::found(), std::getenv("TERM")).c_str(),
+                 text_screen ? "it needs a terminal that can (xterm, linux, tmux)" : "the picture is not shown");
+    if (text_screen)
+        std::exit(0);
 }
 
 // The text screen has taken over the terminal.
@@ -423,8 +443,11 @@ void show_text_screen()
 
 void mode_changed()
 {
-    if (!chosen().draw)
+    if (!chosen().draw) {
+        if (chosen().unfit && card::current_mode())
+            refuse_unfit_terminal(false);
         return;
+    }
     if (card::current_mode()) {
         terminal::enter_fullscreen();
         terminal::mouse_reports(false);  // a report would pass for a key
@@ -444,6 +467,8 @@ void mode_changed()
 void present()
 {
     if (!chosen().draw) {
+        if (chosen().unfit && !card::current_mode())
+            refuse_unfit_terminal(true);
         // An interactive program with no terminal still ends through its exit
         // when told to, as it does on one (once: while it ends, a signal ends it).
         static bool deferred = false;

@@ -1,7 +1,6 @@
 #include "pc/host/text_view.h"
 
 #include "pc/bios/mouse_driver.h"
-#include "pc/host/cp437.h"
 #include "pc/host/terminal.h"
 #include "pc/hw/text_screen.h"
 
@@ -61,7 +60,21 @@ char *put_number(char *out, int n)
     return out;
 }
 
+// The 16 basic colours number red, green, blue from bit 0; the VGA's, blue first.
+int basic_colour(int index) { return (index & 1) << 2 | (index & 2) | (index & 4) >> 2; }
+
+const glyphs::table &utf8_glyphs()
+{
+    static const glyphs::table table = glyphs::utf8();
+    return table;
+}
+
 }  // namespace
+
+screen_writer::screen_writer(terminfo::palette colours, const glyphs::table *glyphs)
+    : palette_(colours), glyphs_(glyphs ? glyphs : &utf8_glyphs())
+{
+}
 
 void screen_writer::set_colours(std::string &out, uint8_t attribute)
 {
@@ -74,8 +87,13 @@ void screen_writer::set_colours(std::string &out, uint8_t attribute)
     *p++ = '\x1b';
     *p++ = '[';
     auto colour = [&](int selector, int index) {
+        if (palette_ == terminfo::palette::sixteen) {
+            // 30-37 and 40-47, the bright ones 90-97 and 100-107.
+            p = put_number(p, (index & 8 ? selector + 52 : selector - 8) + basic_colour(index));
+            return;
+        }
         p = put_number(p, selector);
-        if (truecolor_) {
+        if (palette_ == terminfo::palette::direct) {
             const rgb &c = vga_palette[index];
             std::memcpy(p, ";2;", 3), p += 3;
             p = put_number(p, c.r), *p++ = ';';
@@ -130,7 +148,11 @@ std::string screen_writer::update(const frame &next)
     if (!valid_) {
         at_column_ = at_row_ = -1;
         colours_ = -1;
+        out += glyphs_->start;
     }
+    // Every update ends in the normal set, so whatever else is written meanwhile
+    // (a notice, the last lines at the end) comes out as written.
+    bool line_drawing = false;
     for (int row = 0; row < 25; ++row)
         for (int column = 0; column < 80; ++column) {
             int i = (row * 80 + column) * 2;
@@ -138,12 +160,17 @@ std::string screen_writer::update(const frame &next)
                 continue;
             move_to(out, column, row);
             set_colours(out, next.cells[i + 1]);
-            char glyph[4];
-            char *end = host::put_cp437_utf8(next.cells[i], glyph);
-            out.append(glyph, static_cast<size_t>(end - glyph));
+            const glyphs::glyph &glyph = glyphs_->cells[next.cells[i]];
+            if (glyph.line_drawing != line_drawing) {
+                out += glyph.line_drawing ? glyphs_->enter : glyphs_->leave;
+                line_drawing = glyph.line_drawing;
+            }
+            out.append(glyph.bytes, glyph.size);
             // Autowrap is off: at the last column the cursor stays put.
             at_column_ = column < 79 ? column + 1 : -1;
         }
+    if (line_drawing)
+        out += glyphs_->leave;
     bool cursor_changed = !valid_ || next.cursor_visible != shown_.cursor_visible ||
                           next.cursor_block != shown_.cursor_block;
     if (next.cursor_visible) {
@@ -177,7 +204,7 @@ namespace {
 
 screen_writer &writer()
 {
-    static screen_writer w(terminal::truecolor());
+    static screen_writer w(terminfo::colours_for(terminfo::found(), terminal::truecolor()), &glyphs::chosen());
     return w;
 }
 
@@ -266,9 +293,12 @@ std::string final_lines()
     for (int row = 0; row <= last; ++row) {
         std::string line;
         for (int column = 0; column < 80; ++column) {
-            char glyph[4];
-            char *end = host::put_cp437_utf8(cells[(row * 80 + column) * 2], glyph);
-            line.append(glyph, static_cast<size_t>(end - glyph));
+            // The normal screen: no line drawing, its stand-in instead.
+            const glyphs::glyph &glyph = glyphs::chosen().cells[cells[(row * 80 + column) * 2]];
+            if (glyph.line_drawing)
+                line += glyph.stand_in;
+            else
+                line.append(glyph.bytes, glyph.size);
         }
         line.erase(line.find_last_not_of(' ') + 1);
         text += line + "\n";

@@ -1,8 +1,12 @@
 // The 80 x 25 text screen drawn in a terminal by a diffing writer: only cells
 // that changed since the last frame are sent, with the exact VGA colours in true
-// colour (or the nearest of the 256-colour cube), the glyphs of code page 437,
-// and the hardware cursor as the terminal's own cursor.
+// colour (or the nearest of the 256-colour cube, or the 16 basic colours), the
+// glyphs of code page 437 as the locale shows them, and the hardware cursor as
+// the terminal's own cursor.
 #pragma once
+#include "pc/host/glyphs.h"
+#include "pc/host/terminfo.h"
+
 #include <cstdint>
 #include <string>
 
@@ -17,7 +21,12 @@ struct frame {
 
 class screen_writer {
 public:
-    explicit screen_writer(bool truecolor) : truecolor_(truecolor) {}
+    explicit screen_writer(bool truecolor)
+        : screen_writer(truecolor ? terminfo::palette::direct : terminfo::palette::cube)
+    {
+    }
+    // The glyphs must outlive the writer; none: UTF-8.
+    explicit screen_writer(terminfo::palette colours, const glyphs::table *glyphs = nullptr);
     // The bytes that take the terminal from the last frame to this one.
     std::string update(const frame &next);
     // The terminal shows something else now: the next update draws everything.
@@ -26,7 +35,8 @@ public:
 private:
     void set_colours(std::string &out, uint8_t attribute);
     void move_to(std::string &out, int column, int row);
-    bool truecolor_;
+    terminfo::palette palette_;
+    const glyphs::table *glyphs_;
     bool valid_ = false;
     frame shown_{};
     int at_column_ = -1, at_row_ = -1;  // the terminal's cursor, -1 when unknown

@@ -3,6 +3,7 @@
 #include "pc/host/cp437.h"
 #include "support/vga_palette.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <regex>
 #include <vterm.h>
@@ -198,6 +199,111 @@ TEST(TextView, Without256ColoursTheThemedSixteenAreAvoided)
         EXPECT_GE(std::stoi((*it)[1]), 16);
     EXPECT_GT(seen, 16);
     EXPECT_EQ(bytes.find(";2;"), std::string::npos);
+}
+
+// Where the terminal has 8 or 16 colours (the Linux console, whose palette is
+// the VGA one), each VGA colour gets its basic code: 30-37 and 90-97 before,
+// 40-47 and 100-107 behind, red, green and blue counted from bit 0.
+TEST(TextView, OnSixteenColoursEachVgaColourHasItsBasicCode)
+{
+    const int basic[16] = {0, 4, 2, 6, 1, 5, 3, 7, 60, 64, 62, 66, 61, 65, 63, 67};
+    for (int colour = 0; colour < 16; ++colour) {
+        screen_writer writer(pc::terminfo::palette::sixteen);
+        frame f{};
+        for (int i = 0; i < 2000; ++i)
+            f.cells[i * 2 + 1] = static_cast<uint8_t>(colour << 4 | (15 - colour));
+        std::string bytes = writer.update(f);
+        std::string fg = std::to_string(30 + basic[15 - colour]), bg = std::to_string(40 + basic[colour]);
+        EXPECT_NE(bytes.find("\x1b[" + fg + ";" + bg + "m"), std::string::npos) << colour;
+        EXPECT_EQ(bytes.find(";5;"), std::string::npos);
+        EXPECT_EQ(bytes.find(";2;"), std::string::npos);
+    }
+}
+
+// The palette each kind of terminal gets: COLORTERM's true colour first, then
+// the entry's count of colours; none, as a VT100 has, counts as the basic ones.
+TEST(TextView, TheTerminalsEntryChoosesThePalette)
+{
+    using pc::terminfo::palette;
+    struct {
+        const char *type;
+        bool truecolor;
+        palette expected;
+    } cases[] = {
+        {"xterm-256color", false, palette::cube}, {"xterm-256color", true, palette::direct},
+        {"linux", false, palette::sixteen},       {"xterm", false, palette::sixteen},
+        {"vt100", false, palette::sixteen},       {"tmux-256color", false, palette::cube},
+    };
+    for (const auto &c : cases) {
+        pc::terminfo::capabilities found = pc::terminfo::read(c.type);
+        EXPECT_TRUE(found.addressable) << c.type;
+        EXPECT_EQ(pc::terminfo::colours_for(found, c.truecolor), c.expected) << c.type;
+        EXPECT_EQ(pc::terminfo::unfit_reason(found, c.type), "") << c.type;
+    }
+    pc::terminfo::capabilities dumb = pc::terminfo::read("dumb");
+    EXPECT_FALSE(dumb.addressable);
+    EXPECT_EQ(pc::terminfo::unfit_reason(dumb, "dumb"), "TERM=dumb cannot place the cursor");
+    pc::terminfo::capabilities unknown = pc::terminfo::read("no-such-terminal");
+    EXPECT_FALSE(unknown.known);
+    EXPECT_EQ(pc::terminfo::unfit_reason(unknown, "no-such-terminal"),
+              "TERM=no-such-terminal is a terminal type unknown here (no terminfo entry)");
+    EXPECT_EQ(pc::terminfo::unfit_reason(unknown, nullptr), "TERM is not set");
+}
+
+// In a locale that is not UTF-8 the frames come from the terminal's line-drawing
+// set, the double lines as single ones, and what it lacks as plain ASCII: no
+// byte of the output is outside ASCII, and the terminal shows the lines.
+TEST(TextView, OutsideUtf8TheFramesUseTheLineDrawingSet)
+{
+    locale_t c_locale = ::newlocale(LC_CTYPE_MASK, "C", nullptr);
+    ASSERT_NE(c_locale, nullptr);
+    frame f{};
+    const uint8_t row[] = {0xC9, 0xCD, 0xBB, 0xDA, 0xC4, 0xBF, 0xB3, 0xBA, 0xB1, 0xDB, 'A', 0x82, 0x1E};
+    for (size_t i = 0; i < sizeof row; ++i)
+        f.cells[i * 2] = row[i];
+    for (int i = 0; i < 2000; ++i)
+        f.cells[i * 2 + 1] = 0x1F;
+
+    pc::glyphs::table xterm = pc::glyphs::for_locale(c_locale, pc::terminfo::read("xterm-256color"));
+    screen_writer writer(pc::terminfo::palette::cube, &xterm);
+    std::string bytes = writer.update(f);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 0x80; }));
+    EXPECT_NE(bytes.find("\x1b(0lqklqkxxa"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\x1b(B#A?^"), std::string::npos) << bytes;  // xterm has no full block, no arrow
+    virtual_terminal term;
+    term.write(bytes);
+    const char32_t shown[] = {0x250C, 0x2500, 0x2510, 0x250C, 0x2500, 0x2510, 0x2502,
+                              0x2502, 0x2592, '#',    'A',    '?',    '^'};
+    for (size_t i = 0; i < std::size(shown); ++i)
+        EXPECT_EQ(term.cell(0, static_cast<int>(i)).chars[0], static_cast<uint32_t>(shown[i])) << i;
+
+    // A terminal with no line-drawing set gets ASCII alone.
+    pc::glyphs::table dumb = pc::glyphs::for_locale(c_locale, pc::terminfo::read("dumb"));
+    screen_writer plain(pc::terminfo::palette::cube, &dumb);
+    bytes = plain.update(f);
+    EXPECT_NE(bytes.find("+-++-+||##A?^"), std::string::npos) << bytes;
+    // The Linux console readies its set first.
+    pc::glyphs::table linux_console = pc::glyphs::for_locale(c_locale, pc::terminfo::read("linux"));
+    screen_writer console(pc::terminfo::palette::sixteen, &linux_console);
+    bytes = console.update(f);
+    EXPECT_EQ(bytes.find("\x1b)0"), 0u);
+    EXPECT_NE(bytes.find("\x0elqklqkxxa0\x0f"
+                         "A?\x0e-\x0f"),
+              std::string::npos)
+        << bytes;
+    ::freelocale(c_locale);
+}
+
+// A UTF-8 locale keeps the UTF-8 glyphs byte for byte.
+TEST(TextView, InUtf8TheGlyphsAreUtf8)
+{
+    pc::glyphs::table utf8 = pc::glyphs::utf8();
+    for (int c = 0; c < 256; ++c) {
+        char expected[4];
+        size_t size = static_cast<size_t>(pc::host::put_cp437_utf8(static_cast<uint8_t>(c), expected) - expected);
+        EXPECT_EQ(std::string(utf8.cells[c].bytes, utf8.cells[c].size), std::string(expected, size)) << c;
+        EXPECT_FALSE(utf8.cells[c].line_drawing);
+    }
 }
 
 }  // namespace
