@@ -149,11 +149,20 @@ int WINDOW_TYPE::check()
 void WINDOW_TYPE::moveloop()
 {
     change_focus(-1);
+    const int button = mouse.event_button;
     int mx = mouse.x(), my = mouse.y();
+    mouse.get_pos();
     for (;;) {
+        // Up at the last look, the button's release was counted by then, and only
+        // this loop takes releases since: with none in the counts now, it went to
+        // an event query before the press did (both came in one read), and no
+        // release is left to wait for. Nor is input: the release query alone.
+        bool was_up = !((mouse.button_status() >> button) & 1);
         // The driver's event query waits for input, so holding still costs nothing.
-        int event = mouse.get_event(mouse.event_button);
+        int event = was_up ? mouse.get_release(button) : mouse.get_event(button);
         mouse.get_pos();
+        if (was_up && event == MOUSE_EVENT_NONE)
+            break;
         // The window ends where the button came up, wherever the pointer went after.
         bool released = event == MOUSE_EVENT_RELEASE;
         int px = released ? mouse.buttonx() : mouse.x(), py = released ? mouse.buttony() : mouse.y();

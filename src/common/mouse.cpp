@@ -33,6 +33,13 @@ int MOUSE_TYPE::get_event(int button)
     return event;
 }
 
+int MOUSE_TYPE::get_release(int button)
+{
+    event_button = static_cast<int16_t>(button);
+    event = static_cast<int16_t>(get_mouse_release(button));
+    return event;
+}
+
 int MOUSE_TYPE::check(int button)
 {
     get_pos();

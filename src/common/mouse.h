@@ -22,6 +22,8 @@ public:
     void remove();
     void get_pos();
     int get_event(int button);
+    // The release alone: the driver waits for input at the press query only.
+    int get_release(int button);
     int check(int button);
     int button_status();
     int x();

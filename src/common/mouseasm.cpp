@@ -83,14 +83,18 @@ int get_mouse_event(int button)
         ButtonY = static_cast<int16_t>(r.dx);
         return 1;
     }
-    r = driver(0x06, static_cast<uint16_t>(button));
-    if (r.bx != 0) {
-        Which_Button = static_cast<int16_t>(r.ax);
-        ButtonX = static_cast<int16_t>(r.cx);
-        ButtonY = static_cast<int16_t>(r.dx);
-        return 2;
-    }
-    return 0;
+    return get_mouse_release(button);
+}
+
+int get_mouse_release(int button)
+{
+    pc::regs r = driver(0x06, static_cast<uint16_t>(button));
+    if (r.bx == 0)
+        return 0;
+    Which_Button = static_cast<int16_t>(r.ax);
+    ButtonX = static_cast<int16_t>(r.cx);
+    ButtonY = static_cast<int16_t>(r.dx);
+    return 2;
 }
 
 void mouse_window(int x1, int y1, int x2, int y2)

@@ -20,6 +20,7 @@ int mouse_init();
 void mouse_remove();
 void get_mouse_pos();
 int get_mouse_event(int button);                    // 0 none, 1 press, 2 release
+int get_mouse_release(int button);                  // 0 none, 2 release: the release counts alone, with no wait
 void mouse_window(int x1, int y1, int x2, int y2);  // horizontal values in half driver pixels
 void show_mouse();
 void hide_mouse();

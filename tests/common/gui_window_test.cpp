@@ -222,6 +222,45 @@ TEST_F(Window, DraggingMovesTheImageAndPutsBackTheScreen)
     EXPECT_EQ(screen(), before);
 }
 
+TEST_F(Window, ADragEndsWithTheButtonUpThoughItsReleaseWasTakenBeforeThePress)
+{
+    // Press and release came in one read between a pass's press and release
+    // queries: that pass took the release, the next one the press on the frame.
+    // clang-format off
+    const script reads[] = {
+        press(15, 5) + release(15, 5),
+        press(15, 5) + drag_to(20, 8) + release(20, 8) + hover(40, 20),  // where it came up is not known
+    };
+    // clang-format on
+    for (const script &read : reads) {
+        pc::regs reset;  // no counts left from the case before
+        reset.ax = 0x00;
+        pc::int86(0x33, reset);
+        WINDOW_TEXT window(10, 5, 20, 8, nullptr, 1, 1, 1, 14, 15, 14);
+        window.draw();
+        give(read);
+        pc::regs release_query;
+        release_query.ax = 0x06;
+        pc::int86(0x33, release_query);
+        ASSERT_EQ(release_query.bx, 1);
+        // A pass, with its key test before anything is queued: the drag's wait
+        // then takes what is, and a click ends a drag that waits wrongly.
+        keyboard.check();
+        bool waited = false;
+        pc::test::queue_action([&] {
+            waited = true;
+            pc::test::terminal_input(click(15, 5).joined().c_str());
+        });
+        mouse.check(0);
+        GUI_RETURN r = window.event_loop();
+        EXPECT_FALSE(waited) << read.joined();
+        EXPECT_EQ(r.code, GUI_CLICKED);
+        EXPECT_EQ(window.x, 10);
+        EXPECT_EQ(window.y, 5);
+        keyboard.check();  // takes the action left queued, so that no later test gets it
+    }
+}
+
 TEST_F(Window, HeldAtTheScreenEdgeUntilTheMouseComesBack)
 {
     WINDOW_TEXT window(1, 5, 20, 8, nullptr, 1, 1, 1, 14, 15, 14);
