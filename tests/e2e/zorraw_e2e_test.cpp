@@ -4,6 +4,7 @@
 #include "support/pcx_reader.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/zorraw_output.h"
 
 #include <chrono>
 #include <csignal>
@@ -32,6 +33,10 @@ using testing_support::run_process;
 using testing_support::temp_dir;
 using testing_support::write_bytes;
 
+using testing_support::converting;
+using testing_support::failure;
+using testing_support::success;
+
 namespace {
 
 const std::string help_text =
@@ -53,13 +58,6 @@ const std::string help_text =
 
 const std::string nothing_to_do = "\nNothing to do!\n";
 const std::string no_vesa = "\nERROR: Failed to Init VESA Mode\n   Error Code Returned = 'VESA Not Found!'\n";
-
-std::string converting(const std::string &raw, const std::string &pcx, const std::string &outcome)
-{
-    return "\nConverting file '" + raw + "' to PCX file '" + pcx + "'\n" + outcome;
-}
-const std::string success = "   Conversion Successful\n";
-std::string failure(const std::string &reason) { return "   Error: Could not convert file to PCX (" + reason + ")!\n"; }
 
 bytes small_raw(unsigned char seed)
 {

@@ -4,6 +4,7 @@
 // stays linear. Counted under strace, as a user runs the program.
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/zorraw_output.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -17,13 +18,10 @@ using testing_support::run_process;
 using testing_support::temp_dir;
 using testing_support::write_bytes;
 
-namespace {
+using testing_support::converting;
+using testing_support::success;
 
-std::string converting(const std::string &raw, const std::string &pcx, const std::string &outcome)
-{
-    return "\nConverting file '" + raw + "' to PCX file '" + pcx + "'\n" + outcome;
-}
-const std::string success = "   Conversion Successful\n";
+namespace {
 
 // What one run asked of the host's folders.
 struct host_calls {

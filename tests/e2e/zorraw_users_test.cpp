@@ -6,6 +6,7 @@
 #include "support/pcx_reader.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
+#include "support/zorraw_output.h"
 
 #include <cctype>
 #include <gtest/gtest.h>
@@ -22,14 +23,11 @@ using testing_support::run_process;
 using testing_support::temp_dir;
 using testing_support::write_bytes;
 
-namespace {
+using testing_support::converting;
+using testing_support::failure;
+using testing_support::success;
 
-std::string converting(const std::string &raw, const std::string &pcx, const std::string &outcome)
-{
-    return "\nConverting file '" + raw + "' to PCX file '" + pcx + "'\n" + outcome;
-}
-const std::string success = "   Conversion Successful\n";
-std::string failure(const std::string &reason) { return "   Error: Could not convert file to PCX (" + reason + ")!\n"; }
+namespace {
 
 bytes picture(unsigned char seed, size_t size = 1920 * 3)
 {
