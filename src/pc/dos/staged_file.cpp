@@ -26,6 +26,12 @@ bool copy_staged_over(int staged, int target)
     struct stat st;
     if (::fstat(staged, &st) != 0)
         return false;
+    // The room first: a disk that fills half-way through would leave the older
+    // file half written over. Where the file system cannot reserve, it is written
+    // as it comes.
+    if (st.st_size > 0 && ::fallocate(target, FALLOC_FL_KEEP_SIZE, 0, st.st_size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS)
+        return false;
     char buffer[65536];
     for (off_t at = 0; at < st.st_size;) {
         ssize_t got = ::pread(staged, buffer, sizeof buffer, at);

@@ -8,8 +8,9 @@ namespace pc {
 int open_staged_file();
 
 // Writes all that the staged handle holds over the target's handle, from its
-// start, and cuts the target to that length. False with errno set; the target
-// may then hold part of it.
+// start, and cuts the target to that length, once the room for it is reserved
+// (a full disk fails before a byte is written). False with errno set; where the
+// file system reserves nothing, the target may then hold part of it.
 bool copy_staged_over(int staged, int target);
 
 }  // namespace pc

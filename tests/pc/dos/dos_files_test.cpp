@@ -483,8 +483,11 @@ TEST_F(DosFiles, WithNoFreeInodeAnOlderFileIsReplacedOnlyWhole)
         if (::open("FULL/MORE", O_WRONLY | O_CREAT, 0666) >= 0 || errno != ENOSPC)
             ::_exit(4);
         bool kept = abandon("full\\old.pcx", "a longer half") && read_text("FULL/OLD.PCX") == "old";
+        // Whole, but larger than the room left: refused before a byte of it is written.
+        std::string large(2u << 20, 'x');
+        bool refused = !replace("full\\old.pcx", large.c_str()) && read_text("FULL/OLD.PCX") == "old";
         bool replaced = replace("full\\old.pcx", "new") && read_text("FULL/OLD.PCX") == "new";
-        ::_exit(kept && replaced ? 0 : 1);
+        ::_exit(kept && refused && replaced ? 0 : 1);
     }
     int status = 0;
     ::waitpid(pid, &status, 0);
