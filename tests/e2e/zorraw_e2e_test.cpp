@@ -607,6 +607,17 @@ TEST_F(Zorraw, ATemporaryFileOfAKilledConversionIsRemovedByTheNext)
     ::close(held[1]);
 }
 
+// A file of that name that is no PCX begun (a user's own) is never taken for one.
+TEST_F(Zorraw, AUsersFileOfATemporaryNameStays)
+{
+    write_bytes("ZR000001.TMP", {'m', 'y', ' ', 'n', 'o', 't', 'e', 's'});
+    backdate("ZR000001.TMP");
+    auto r = run_process(ZORRAW_EXE, {"pic001", "/c"});
+    EXPECT_EQ(r.out, converting("pic001.raw", "pic001.pcx", success));
+    EXPECT_EQ(r.err.find("removed"), std::string::npos) << r.err;
+    EXPECT_EQ(read_bytes("ZR000001.TMP"), (bytes{'m', 'y', ' ', 'n', 'o', 't', 'e', 's'}));
+}
+
 // Whether files here can hold holes, so that a RAW of gigabytes takes no room.
 bool sparse_files_here()
 {

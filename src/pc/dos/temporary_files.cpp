@@ -20,6 +20,17 @@ constexpr time_t settled_seconds = 10;
 
 enum class found { none, held, removed };
 
+// What a writer killed part of the way leaves: nothing yet, or the start of a
+// PCX. A user's own file of that name is neither, and stays.
+bool ours(int handle, const struct stat &st)
+{
+    if (st.st_size == 0)
+        return true;
+    unsigned char start[4];
+    return ::pread(handle, start, sizeof start, 0) == 4 && start[0] == 0x0A && start[1] == 5 && start[2] == 1 &&
+           start[3] == 8;
+}
+
 // Removes the file at path when no writer holds it.
 found remove_if_left(const std::string &path)
 {
@@ -28,7 +39,7 @@ found remove_if_left(const std::string &path)
         return errno == ENOENT ? found::none : found::held;
     struct stat held, named;
     bool left = ::fstat(handle, &held) == 0 && S_ISREG(held.st_mode) && ::flock(handle, LOCK_EX | LOCK_NB) == 0 &&
-                std::time(nullptr) - held.st_mtime >= settled_seconds;
+                std::time(nullptr) - held.st_mtime >= settled_seconds && ours(handle, held);
     // Still the file locked, not one made since under its name.
     bool removed = left && ::lstat(path.c_str(), &named) == 0 && named.st_ino == held.st_ino &&
                    named.st_dev == held.st_dev && ::unlink(path.c_str()) == 0;
@@ -53,8 +64,9 @@ int make_temporary_file(const std::string &dir, mode_t mode, std::string &path, 
         path = slot_path(dir, slot);
         handle = create_pending_file(path.c_str(), mode);
         if (handle >= 0) {
-            // A new file: no one else can hold it yet.
-            ::flock(handle, LOCK_EX | LOCK_NB);
+            // A new file: another writer may hold it only for the moment it looks
+            // whether it was left behind (and finds it too young).
+            ::flock(handle, LOCK_EX);
         } else if (errno != EEXIST) {
             return -1;
         } else if (remove_if_left(path) == found::removed) {
