@@ -471,7 +471,7 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
     uint8_t encoded[2 * line_bytes + 8];  // the worst case (every sample alone and >= 0xC0), and 8 written past it
     plane_buffers planes = {};
     bool read_ok = true, too_long = false;
-    int32_t lines = 0;
+    int32_t lines = 0, streamed = 0;
     while ((sized ? remaining > 0 : !std::feof(raw)) && written && read_ok) {
         size_t want = sized && remaining < line_bytes ? static_cast<size_t>(remaining) : line_bytes;
         size_t got = std::fread(line, 1, want, raw);
@@ -495,12 +495,23 @@ int ZOR_RAW::write_pcx(const char *pcx_name)
             too_long = true;
             break;
         }
+        streamed += static_cast<int32_t>(got);
         size_t size = static_cast<size_t>(encode_line(line, planes, encoded) - encoded);
         written = std::fwrite(encoded, 1, size, pcx) == size;
         if (!written)
             tell("cannot write", pcx_name, errno);
         if (sized)
             remaining -= line_bytes;
+    }
+    // A stream that gave nothing is no picture; one that gave some is told of as
+    // a file of that size would be.
+    if (!sized && written && read_ok) {
+        if (streamed == 0) {
+            tell("cannot read", filename, 0, ": it gave nothing");
+            read_ok = false;
+        } else if (on_size) {
+            on_size(filename, streamed);
+        }
     }
     if (written && read_ok && !(put_byte(pcx, 0x0C) && std::fflush(pcx) == 0)) {
         written = false;

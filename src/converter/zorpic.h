@@ -37,8 +37,9 @@ public:
     int display(const char *name);
 
     char *filename = nullptr;
-    // Told the RAW's size once write_pcx has it open (-1 for a pipe or a device,
-    // which is read to its end), before anything is written.
+    // Told the RAW's size once write_pcx has it open, before anything is written
+    // (-1 for a pipe or a device, which is read to its end, and then told again
+    // of what it held).
     void (*on_size)(const char *name, int32_t size) = nullptr;
     // Told how many temporary files of conversions that ended uncleanly (killed)
     // were removed beside the PCX.

@@ -391,6 +391,31 @@ TEST_F(Zorraw, ARawThatIsAStreamIsReadToItsEnd)
     bytes last(pcx.lines[479].begin(), pcx.lines[479].end());
     EXPECT_EQ(last, bytes(written.end() - 1920, written.end()));
 
+    // One that gives nothing is no picture: the PCX there stays. One that gives
+    // less than a picture is told of as a file of that size.
+    for (int copies : {0, 1}) {
+        SCOPED_TRACE(copies);
+        write_bytes("fifo.pcx", {'o', 'l', 'd'});
+        pid_t short_writer = ::fork();
+        if (short_writer == 0) {
+            int out = ::open("FIFO.RAW", O_WRONLY);
+            bool ok = out >= 0 && (copies == 0 || ::write(out, written.data(), written.size()) ==
+                                                      static_cast<ssize_t>(written.size()));
+            ::_exit(ok ? 0 : 1);
+        }
+        r = run_process(ZORRAW_EXE, {"fifo", "/c"});
+        ::waitpid(short_writer, nullptr, 0);
+        if (copies == 0) {
+            EXPECT_EQ(r.out, converting("fifo.raw", "fifo.pcx", failure("Error reading from file")));
+            EXPECT_EQ(r.err, "zorraw: cannot read 'fifo.raw': it gave nothing\n");
+            EXPECT_EQ(read_bytes("fifo.pcx"), (bytes{'o', 'l', 'd'}));
+        } else {
+            EXPECT_EQ(r.out, converting("fifo.raw", "fifo.pcx", success));
+            EXPECT_NE(r.err.find("'fifo.raw' is 5760 bytes, not 921600: the PCX will hold 3 lines"), std::string::npos)
+                << r.err;
+        }
+    }
+
     // One without end: more lines than a PCX can hold, as a file of that size.
     fs::create_symlink("/dev/zero", "ZERO.RAW");
     r = run_process(ZORRAW_EXE, {"zero", "/c"});
