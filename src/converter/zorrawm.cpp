@@ -147,12 +147,19 @@ bool load_action(ZOR_RAW &raw, char (&raw_name)[256], char (&pcx_name)[256], cha
 
 // A loaded RAW that was renamed or moved since, or whose folder was, is followed
 // to where it is now; one removed is named in the box (false), where the box of
-// a file that cannot be opened would name none.
-bool follow_loaded(ZOR_RAW &raw, int held, char (&raw_name)[256], char (&directory)[512], const char *title,
+// a file that cannot be opened would name none. While its name still leads to a
+// file (the same, one written anew under it, a link's), the name is kept.
+bool follow_loaded(ZOR_RAW &raw, int &held, char (&raw_name)[256], char (&directory)[512], const char *title,
                    const char *verb)
 {
     if (held < 0 || !raw.filename)
         return true;
+    if (pc::names_something(raw.filename)) {
+        // What the name leads to now is what a later move takes along.
+        pc::let_go_of_file(held);
+        held = pc::hold_file(raw.filename);
+        return true;
+    }
     std::string now;
     if (!pc::held_file_name(held, now)) {
         msg_window(title, "Could not %s image, %s is gone", verb, raw_name);

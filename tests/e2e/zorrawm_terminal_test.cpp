@@ -1025,8 +1025,9 @@ TEST_F(ZorrawmTerminal, AsAUserAFolderHeCannotWriteInIsListedAndAConversionThere
     EXPECT_EQ(listing("closed"), std::vector<std::string>{"PIC001.RAW"});
 }
 
-// A loaded RAW whose folder is renamed is followed there by Convert, which also
-// starts in its new folder; once it is removed, Display names it in its box.
+// A loaded RAW written anew under its name keeps it; one whose folder is renamed
+// is followed there by Convert, which also starts in its new folder; once it is
+// removed, Display names it in its box.
 TEST_F(ZorrawmTerminal, ALoadedRawIsFollowedWhereItsFolderWentOrNamedWhenGone)
 {
     make_samples("sub", 1);
@@ -1038,6 +1039,17 @@ TEST_F(ZorrawmTerminal, ALoadedRawIsFollowedWhereItsFolderWentOrNamedWhenGone)
         << term.screen_text();
     type_name(key::end + repeat(key::backspace, 3) + type("pic001.raw") + key::enter);
     expect_window("pic001.raw", "pic001.pcx", "loaded");
+
+    // Written anew under its name (a new file renamed over it): the name holds.
+    fs::copy_file("sub/PIC001.RAW", "sub/new.tmp");
+    fs::rename("sub/new.tmp", "sub/PIC001.RAW");
+    click_main(convert_place);
+    expect_dialog("Convert to PCX", "Save");
+    ASSERT_TRUE(term.wait_for([&] { return text_at(name_column, directory_row, 25).ends_with("\\SUB"); }))
+        << term.screen_text();
+    click_accept();
+    expect_window("pic001.raw", "pic001.pcx", "converted in its folder");
+    EXPECT_TRUE(fs::exists("sub/pic001.pcx"));
 
     fs::rename("sub", "moved");
     click_main(convert_place);

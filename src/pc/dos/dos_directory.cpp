@@ -203,6 +203,13 @@ bool held_file_name(int held, std::string &name)
     }
 }
 
+bool names_something(const char *name)
+{
+    std::string host;
+    struct stat st;
+    return name && dos_host_path(name, false, host) && ::stat(host.c_str(), &st) == 0;
+}
+
 void let_go_of_file(int held)
 {
     if (held >= 0)

@@ -33,5 +33,7 @@ int hold_file(const char *name);
 // no DOS name.
 bool held_file_name(int held, std::string &name);
 void let_go_of_file(int held);
+// Whether the name leads to anything now (no file is opened: a FIFO is not waited for).
+bool names_something(const char *name);
 
 }  // namespace pc
