@@ -75,16 +75,17 @@ void begin_ending()
 }
 
 // While the program ends: written without blocking, and waited for while the
-// moment lasts. The terminal's file is shared with the shell, so it is made
-// non-blocking only for each write. Async-signal-safe.
+// moment lasts. The terminal's file is shared with the shell, so the writes go
+// through a description of its own, opened non-blocking: a signal that ends the
+// program meanwhile leaves the shell's as it was. Async-signal-safe.
 void write_while_ending(const char *data, size_t size)
 {
     constexpr long long moment_ms = 1000;
-    int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
-    bool made_non_blocking = flags >= 0 && !(flags & O_NONBLOCK) &&
-                             ::fcntl(STDOUT_FILENO, F_SETFL, flags | O_NONBLOCK) == 0;
+    int out = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (out < 0)
+        return;  // nowhere to write without blocking: dropped, as unwritten output may be
     while (size > 0 && !stalled) {
-        ssize_t n = ::write(STDOUT_FILENO, data, size);
+        ssize_t n = ::write(out, data, size);
         if (n > 0) {
             data += n;
             size -= static_cast<size_t>(n);
@@ -101,11 +102,10 @@ void write_while_ending(const char *data, size_t size)
             stalled = 1;
             break;
         }
-        pollfd output{STDOUT_FILENO, POLLOUT, 0};
+        pollfd output{out, POLLOUT, 0};
         ::poll(&output, 1, static_cast<int>(left < 50 ? left : 50));
     }
-    if (made_non_blocking)
-        ::fcntl(STDOUT_FILENO, F_SETFL, flags);
+    ::close(out);
 }
 
 // An end asked for and not yet taken drops the rest: the write it interrupts
