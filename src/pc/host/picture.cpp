@@ -50,9 +50,29 @@ struct chafa_library {
     bool loaded = false;
 };
 
+// chafa and the glib under it start threads of their own, when loaded and when
+// used: they must take none of the main flow's signals, or the wait in the main
+// thread sleeps through them. Threads take the signal mask of the thread that
+// starts them, so every call into the library but writing its output holds them.
+class wake_signals_held {
+public:
+    wake_signals_held()
+    {
+        sigset_t wake = terminal::main_flow_signals();
+        ::pthread_sigmask(SIG_BLOCK, &wake, &before_);
+    }
+    ~wake_signals_held() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    wake_signals_held(const wake_signals_held &) = delete;
+    wake_signals_held &operator=(const wake_signals_held &) = delete;
+
+private:
+    sigset_t before_;
+};
+
 const chafa_library &chafa()
 {
     static const chafa_library library = [] {
+        wake_signals_held held;
         chafa_library lib;
         void *handle = ::dlopen("libchafa.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!handle)
@@ -93,7 +113,10 @@ bool in_multiplexer()
 
 ChafaTermInfo *term_info()
 {
-    static ChafaTermInfo *info = chafa().chafa_term_db_detect(chafa().chafa_term_db_get_default(), environ);
+    static ChafaTermInfo *info = [] {
+        wake_signals_held held;
+        return chafa().chafa_term_db_detect(chafa().chafa_term_db_get_default(), environ);
+    }();
     return info;
 }
 
@@ -144,6 +167,7 @@ placement place(int width, int height, ChafaPixelMode pixel_mode)
     int most_rows = symbols ? (height + 1) / 2 : (height + p.cell_height - 1) / p.cell_height;
     p.columns = std::min(term.columns, most_columns);
     p.rows = std::min(term.rows, most_rows);
+    wake_signals_held held;
     chafa().chafa_calc_canvas_geometry(width, height, &p.columns, &p.rows,
                                        static_cast<gfloat>(p.cell_width) / static_cast<gfloat>(p.cell_height), TRUE,
                                        FALSE);
@@ -151,24 +175,6 @@ placement place(int width, int height, ChafaPixelMode pixel_mode)
     p.top = (term.rows - p.rows) / 2 + 1;
     return p;
 }
-
-// chafa renders in threads of its own, started by the first picture: they must
-// take none of the main flow's signals, or the wait in the main thread sleeps
-// through them. Threads take the signal mask of the thread that starts them.
-class wake_signals_held {
-public:
-    wake_signals_held()
-    {
-        sigset_t wake = terminal::main_flow_signals();
-        ::pthread_sigmask(SIG_BLOCK, &wake, &before_);
-    }
-    ~wake_signals_held() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
-    wake_signals_held(const wake_signals_held &) = delete;
-    wake_signals_held &operator=(const wake_signals_held &) = delete;
-
-private:
-    sigset_t before_;
-};
 
 GString *render(const std::vector<uint8_t> &rgb, int width, int height, ChafaPixelMode pixel_mode)
 {
