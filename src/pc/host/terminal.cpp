@@ -81,7 +81,9 @@ void begin_ending()
 void write_while_ending(const char *data, size_t size)
 {
     constexpr long long moment_ms = 1000;
-    int out = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    static int out = -1;  // opened once, for every write while ending
+    if (out < 0)
+        out = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (out < 0)
         return;  // nowhere to write without blocking: dropped, as unwritten output may be
     while (size > 0 && !stalled) {
@@ -105,7 +107,6 @@ void write_while_ending(const char *data, size_t size)
         pollfd output{out, POLLOUT, 0};
         ::poll(&output, 1, static_cast<int>(left < 50 ? left : 50));
     }
-    ::close(out);
 }
 
 // An end asked for and not yet taken drops the rest: the write it interrupts
